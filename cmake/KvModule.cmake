@@ -1,0 +1,51 @@
+# One folder under src/ is one module: its plain sources form the library kv_<name>,
+# its Qt views (*_view.cpp) and platform adapters (qt_*.cpp) form kv_<name>_qt.
+# The split keeps every window's logic buildable and testable without Qt.
+function(kv_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;QT_DEPENDS" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(plain_sources "")
+  set(qt_sources "")
+  foreach(src IN LISTS all_sources)
+    get_filename_component(base ${src} NAME)
+    if(base MATCHES "_view\\.cpp$" OR base MATCHES "^qt_")
+      list(APPEND qt_sources ${src})
+    else()
+      list(APPEND plain_sources ${src})
+    endif()
+  endforeach()
+
+  add_library(kv_${name} STATIC ${plain_sources})
+  target_include_directories(kv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(kv_${name} PRIVATE ${KV_WARNINGS})
+  target_link_libraries(kv_${name} PUBLIC ${ARG_DEPENDS})
+
+  if(qt_sources)
+    file(GLOB qt_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_view.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/qt_*.h)
+    add_library(kv_${name}_qt STATIC ${qt_sources} ${qt_headers})
+    target_include_directories(kv_${name}_qt PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(kv_${name}_qt PRIVATE ${KV_WARNINGS})
+    target_link_libraries(kv_${name}_qt PUBLIC kv_${name} ${ARG_QT_DEPENDS}
+                          Qt6::Core Qt6::Gui Qt6::Widgets)
+  endif()
+endfunction()
+
+# A test executable per folder under tests/: every *_test.cpp in it.
+function(kv_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(kv_${name}_tests ${sources})
+  target_compile_options(kv_${name}_tests PRIVATE ${KV_WARNINGS})
+  target_link_libraries(kv_${name}_tests PRIVATE ${ARG_LIBS} kv_test_support GTest::gtest
+                        GTest::gmock GTest::gtest_main)
+  target_compile_definitions(kv_${name}_tests PRIVATE
+      KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(kv_${name}_tests
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+endfunction()

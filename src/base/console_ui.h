@@ -1,0 +1,36 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "base/ui.h"
+
+namespace kv {
+
+// The Ui of the command-line program: message boxes go to the error stream as UTF-8 with their
+// CR LF / CR breaks as newlines, each followed by one empty line. An OK/Cancel box is answered OK
+// by --yes; without it, a person at a terminal is asked, and without a terminal it is Cancel.
+class ConsoleUi final : public Ui {
+ public:
+  struct Options {
+    bool assume_yes = false;
+    bool interactive = false;  // stdin is a terminal
+  };
+  ConsoleUi(EventPump& pump, std::ostream& err, std::istream& in, Options options);
+
+  void Message(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  void ShowModal(Window& window) override;
+  void Yield(double max_sleep_seconds) override;
+
+  // Renders a message text as the console shows it: line breaks as newlines, one empty line after.
+  static std::string FormatBox(const std::string& text);
+
+ private:
+  EventPump& pump_;
+  std::ostream& err_;
+  std::istream& in_;
+  Options options_;
+};
+
+}  // namespace kv

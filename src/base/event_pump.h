@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kv {
+
+// Lets the user interface's pending events run. With max_sleep_seconds > 0 it then sleeps until
+// data arrives on a port, another event comes, or that time has passed, whichever is first, so a
+// polling wait keeps its deadline without burning a core.
+class EventPump {
+ public:
+  virtual ~EventPump() = default;
+  virtual void Yield(double max_sleep_seconds) = 0;
+};
+
+// How long a polling wait sleeps at most between two polls.
+inline constexpr double kPollInterval = 0.005;
+
+}  // namespace kv

@@ -1,0 +1,47 @@
+#include "base/number_text.h"
+
+#include <charconv>
+#include <string>
+
+namespace kv {
+
+double NumberInText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') {
+    ++i;
+  }
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') {
+      number.push_back('-');
+    }
+    ++i;
+  }
+  bool has_point = false;
+  bool has_digit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      continue;
+    }
+    if (c == '.' && !has_point) {
+      has_point = true;
+      number.push_back('.');
+      continue;
+    }
+    if (c < '0' || c > '9') {
+      break;
+    }
+    has_digit = true;
+    number.push_back(c);
+  }
+  if (!has_digit) {
+    return 0.0;
+  }
+  double value = 0.0;
+  // from_chars is locale-independent, so "." is always the decimal point.
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  return value;
+}
+
+}  // namespace kv

@@ -1,0 +1,136 @@
+#include "link/qt_comm_control.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "base/errors.h"
+#include "link/line_settings.h"
+
+#if defined(Q_OS_UNIX)
+#include <termios.h>
+#endif
+
+namespace kv {
+namespace {
+
+QSerialPort::Parity ToQtParity(char parity) {
+  switch (parity) {
+    case 'E':
+      return QSerialPort::EvenParity;
+    case 'O':
+      return QSerialPort::OddParity;
+    case 'M':
+      return QSerialPort::MarkParity;
+    case 'S':
+      return QSerialPort::SpaceParity;
+    default:
+      return QSerialPort::NoParity;
+  }
+}
+
+}  // namespace
+
+QtCommControl::QtCommControl(std::string device) : device_(std::move(device)) {
+  port_.setPortName(QString::fromStdString(device_));
+}
+
+QtCommControl::~QtCommControl() {
+  if (port_.isOpen()) {
+    port_.close();
+  }
+}
+
+void QtCommControl::Fail(const char* what) {
+  const std::string detail = port_.errorString().toStdString();
+  if (port_.isOpen()) {
+    port_.close();
+  }
+  throw PortError(std::string(what) + " " + device_ + ": " + detail);
+}
+
+void QtCommControl::SetSettings(std::string_view settings) {
+  if (!ParseLineSettings(settings)) {
+    throw PortError("Ungültige Leitungseinstellung: " + std::string(settings));
+  }
+  settings_ = std::string(settings);
+  if (port_.isOpen()) {
+    Apply();
+  }
+}
+
+void QtCommControl::SetCommPort(int /*port*/) {
+  // The device was chosen by name when this control was made.
+}
+
+bool QtCommControl::IsOpen() const { return port_.isOpen(); }
+
+void QtCommControl::Apply() {
+  const auto line = ParseLineSettings(settings_);
+  const bool ok = port_.setBaudRate(line->baud) &&
+                  port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits)) &&
+                  port_.setParity(ToQtParity(line->parity)) &&
+                  port_.setStopBits(line->stop_bits == 2 ? QSerialPort::TwoStop
+                                                         : QSerialPort::OneStop) &&
+                  port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!ok) {
+    Fail("Einstellung fehlgeschlagen");
+  }
+}
+
+void QtCommControl::Open() {
+  if (port_.isOpen()) {
+    return;
+  }
+  if (!port_.open(QIODevice::ReadWrite)) {
+    Fail("Öffnen fehlgeschlagen");
+  }
+  Apply();
+  port_.setDataTerminalReady(dtr_);
+  port_.clear(QSerialPort::AllDirections);
+}
+
+void QtCommControl::Close() {
+  if (port_.isOpen()) {
+    port_.close();
+  }
+}
+
+void QtCommControl::Write(std::string_view bytes) {
+  if (!port_.isOpen()) {
+    throw PortError("Port ist nicht geöffnet: " + device_);
+  }
+  const qint64 size = static_cast<qint64>(bytes.size());
+  if (port_.write(bytes.data(), size) != size) {
+    Fail("Senden fehlgeschlagen");
+  }
+  while (port_.bytesToWrite() > 0) {
+    if (!port_.waitForBytesWritten(2000)) {
+      Fail("Senden fehlgeschlagen");
+    }
+  }
+#if defined(Q_OS_UNIX)
+  // The driver may still hold the bytes; wait until they are on the wire, so that a close or a
+  // change of line settings right after cannot cut them off.
+  tcdrain(port_.handle());
+#endif
+}
+
+Bytes QtCommControl::ReadAll() {
+  if (!port_.isOpen()) {
+    throw PortError("Port ist nicht geöffnet: " + device_);
+  }
+  if (port_.error() == QSerialPort::ResourceError) {
+    Fail("Verbindung unterbrochen");
+  }
+  const QByteArray data = port_.readAll();
+  return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+void QtCommControl::SetDtr(bool on) {
+  dtr_ = on;
+  if (port_.isOpen() && !port_.setDataTerminalReady(on)) {
+    Fail("DTR fehlgeschlagen");
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,70 @@
+#include "link/routed_comm.h"
+
+#include "base/errors.h"
+
+namespace kv {
+
+RoutedComm::RoutedComm(const PortMap& ports, Opener opener)
+    : ports_(ports), opener_(std::move(opener)) {}
+
+void RoutedComm::SetSettings(std::string_view settings) {
+  if (device_) {
+    device_->SetSettings(settings);
+  }
+  settings_ = std::string(settings);
+}
+
+void RoutedComm::SetCommPort(int port) {
+  if (device_ && port != port_) {
+    throw PortError("Port ist bereits geöffnet");
+  }
+  port_ = port;
+}
+
+bool RoutedComm::IsOpen() const { return device_ && device_->IsOpen(); }
+
+void RoutedComm::Open() {
+  if (IsOpen()) {
+    throw PortError("Port ist bereits geöffnet");
+  }
+  device_.reset();
+  if (port_ <= 0) {
+    throw PortError("Ungültige Portnummer");
+  }
+  auto device = opener_(ports_.DeviceFor(port_));
+  if (!device) {
+    throw PortError("Port nicht vorhanden");
+  }
+  device->SetSettings(settings_);
+  device->SetCommPort(port_);
+  device->SetDtr(dtr_);
+  device->Open();
+  device_ = std::move(device);
+}
+
+void RoutedComm::Close() {
+  if (device_) {
+    auto device = std::move(device_);
+    device->Close();
+  }
+}
+
+CommControl& RoutedComm::OpenDevice() {
+  if (!IsOpen()) {
+    throw PortError("Port ist nicht geöffnet");
+  }
+  return *device_;
+}
+
+void RoutedComm::Write(std::string_view bytes) { OpenDevice().Write(bytes); }
+
+Bytes RoutedComm::ReadAll() { return OpenDevice().ReadAll(); }
+
+void RoutedComm::SetDtr(bool on) {
+  dtr_ = on;
+  if (device_) {
+    device_->SetDtr(on);
+  }
+}
+
+}  // namespace kv

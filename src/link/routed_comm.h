@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/comm_control.h"
+#include "link/port_map.h"
+
+namespace kv {
+
+// Opens a port number through the port map: at each Open the device name is looked up and the
+// opener makes the control for it (the Qt serial port, or the simulated device for "sim:" names).
+// Settings and DTR are kept here so they survive between openings like a control's properties.
+class RoutedComm final : public CommControl {
+ public:
+  using Opener = std::function<std::unique_ptr<CommControl>(const std::string& device)>;
+  RoutedComm(const PortMap& ports, Opener opener);
+
+  void SetSettings(std::string_view settings) override;
+  void SetCommPort(int port) override;
+  bool IsOpen() const override;
+  void Open() override;
+  void Close() override;
+  void Write(std::string_view bytes) override;
+  Bytes ReadAll() override;
+  void SetDtr(bool on) override;
+
+ private:
+  CommControl& OpenDevice();
+
+  const PortMap& ports_;
+  Opener opener_;
+  std::string settings_ = "9600,n,8,1";
+  int port_ = 1;
+  bool dtr_ = false;
+  std::unique_ptr<CommControl> device_;
+};
+
+}  // namespace kv

@@ -1,0 +1,152 @@
+#include "shell/kv_config.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kv {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string TrimBlanks(const std::string& s) {
+  std::size_t first = 0;
+  std::size_t last = s.size();
+  while (first < last && IsBlank(s[first])) {
+    ++first;
+  }
+  while (last > first && IsBlank(s[last - 1])) {
+    --last;
+  }
+  return s.substr(first, last - first);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitConfigItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    std::size_t start = i;
+    while (start < n && IsBlank(text[start])) {
+      ++start;
+    }
+    std::string item;
+    i = start;
+    if (i < n && text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string::npos ? n : close;
+      item = text.substr(i + 1, end - i - 1);
+      i = close == std::string::npos ? n : close + 1;
+      // Whatever stands between the closing quote and the next separator is dropped.
+      while (i < n && text[i] != ',' && !IsLineEnd(text[i])) {
+        ++i;
+      }
+    } else {
+      while (i < n && text[i] != ',' && !IsLineEnd(text[i])) {
+        ++i;
+      }
+      item = TrimBlanks(text.substr(start, i - start));
+    }
+    items.push_back(item);
+    if (i < n) {
+      if (text[i] == ',') {
+        ++i;
+      } else if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return items;
+}
+
+void ApplyConfigItem(const std::string& item, Settings& settings, ServiceSwitches& switches) {
+  const std::string key = item.substr(0, 3);
+  const std::string rest = item.size() > 3 ? item.substr(3) : std::string();
+  if (key == "\\C\\") {
+    settings.ComPort = std::string(1, item.back());
+  } else if (key == "\\B\\") {
+    settings.BaudRate = rest;
+  } else if (key == "\\P\\") {
+    settings.Parity = std::string(1, item.back());
+  } else if (key == "\\Q\\") {
+    settings.PackerSource = rest;
+  } else if (key == "\\Z\\") {
+    settings.PackerTarget = rest;
+  } else if (key == "\\M\\") {
+    settings.ModemSwitch = true;
+    switches.modem = true;
+  } else if (key == "EDT") {
+    switches.tools = true;
+  }
+}
+
+void LoadSettings(Settings& settings, ServiceSwitches& switches, const std::string& path) {
+  settings = Settings{};
+  switches = ServiceSwitches{};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  // A read error keeps what was read before it.
+  for (const std::string& item : SplitConfigItems(content.str())) {
+    ApplyConfigItem(item, settings, switches);
+  }
+}
+
+std::string ConfigText(const Settings& settings, const ServiceSwitches& switches) {
+  std::string text;
+  auto line = [&text](const std::string& s) {
+    text += s;
+    text += "\r\n";
+  };
+  line("\\C\\" + settings.ComPort);
+  line("\\B\\" + settings.BaudRate);
+  line("\\P\\" + settings.Parity);
+  if (!settings.PackerSource.empty()) {
+    line("\\Q\\" + settings.PackerSource);
+  }
+  if (!settings.PackerTarget.empty()) {
+    line("\\Z\\" + settings.PackerTarget);
+  }
+  if (settings.ModemSwitch) {
+    line("\\M\\");
+  }
+  if (switches.tools) {
+    line("EDT");
+  }
+  return text;
+}
+
+void SaveSettings(const Settings& settings, const ServiceSwitches& switches,
+                  const std::string& path) {
+  const std::string temp = path + ".tmp";
+  const std::string text = ConfigText(settings, switches);
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      return;
+    }
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::remove(temp.c_str());
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+  }
+}
+
+}  // namespace kv

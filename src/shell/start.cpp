@@ -1,0 +1,162 @@
+#include "shell/start.h"
+
+#include "base/bytes.h"
+
+namespace kv {
+
+Start::Start(Settings& settings, Ui& ui, StartWindows windows, std::string config_path)
+    : settings_(settings), ui_(ui), windows_(windows), config_path_(std::move(config_path)) {
+  RefreshEnabled();
+}
+
+void Start::RefreshEnabled() {
+  const bool test = windows_.Verbindungstest != nullptr;
+  MenuVerb.enabled = test;
+  MenuDaten.enabled = test && windows_.Datenaustausch != nullptr;
+  MenuPowerMonitor.enabled = test && windows_.PowerMonitor != nullptr;
+  MenUpPro.enabled = test && (windows_.updatepro != nullptr || windows_.UpdateproKv3 != nullptr);
+  MenuUpTab.enabled = windows_.updatetab != nullptr;
+  MenueToolsFirmwareKV3.enabled = windows_.FirmwareKV3Verpacken != nullptr;
+  MenuModem.enabled = windows_.Modem != nullptr;
+}
+
+void Start::Load() {
+  LoadSettings(settings_, switches_, config_path_);
+  MenueTools.visible = switches_.tools;
+  MenuModem.visible = switches_.modem;
+  const std::string& port = settings_.ComPort;
+  if (port == "1" || port == "2" || port == "3" || port == "4") {
+    ChooseCom(port[0] - '0');
+  }
+}
+
+void Start::ChooseCom(int n) {
+  if (n < 1 || n > 4) {
+    return;
+  }
+  settings_.ComPort = std::to_string(n);
+  MenuItem* entries[] = {&MenuCOM1, &MenuCOM2, &MenuCOM3, &MenuCOM4};
+  for (int i = 0; i < 4; ++i) {
+    entries[i]->caption = "COM" + std::to_string(i + 1) + ":" + (i + 1 == n ? " <" : "");
+  }
+}
+
+std::string Start::NotConnectedText() {
+  return "Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
+         "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
+         "COM-Port angeschlossen und eingeschaltet ist!";
+}
+
+std::string Start::ProgrammingWarningText() {
+  return "Wichtiger Hinweis:\r\n"
+         "\r\n"
+         "Führen Sie den Programmiervorgang nur aus, wenn die Stromversorgung\r\n"
+         "der Kelvane II sichergestellt ist (Akku ausreichend geladen\r\n"
+         "oder Ladegerät angeschlossen) und achten Sie auf eine sichere\r\n"
+         "Verbindung zum PC (Stecker verschraubt)!\r\n"
+         "\r\n"
+         "Eine Unterbrechung während der Programmierung kann dazu führen, dass\r\n"
+         "das Programm nicht lauffähig ist und das Gerät in die Werkstatt muss!\r\n";
+}
+
+std::string Start::InformationText() {
+  return "Information zu diesem Programm:\r\n\n"
+         "Versionsnummer: 4.00\r\n"
+         "Versionsdatum:  30.10.2006";
+}
+
+std::string Start::ConnectionReportText() const {
+  const std::string& ident = settings_.DeviceIdent;
+  const std::string type = ident.substr(0, 4);
+  const std::string level = ident.size() > 5 ? ident.substr(5, 16) : std::string();
+  std::string text = "Verbindung ist hergestellt!\r\n\r\n";
+  text += "Gerätetyp: " + Cp1252ToUtf8(type) + "\r\n";
+  text += "Softwarestand: " + Cp1252ToUtf8(level) + "\r\n";
+  text += "Baudrate: " + Cp1252ToUtf8(settings_.BaudRate) + "\r\n";
+  text += std::string("Parität: ") + (settings_.Parity == "E" ? "gerade" : "ungerade") + "\r\n";
+  text += "Datenbits: 7\r\n";
+  text += "COM-Port: " + Cp1252ToUtf8(settings_.ComPort);
+  return text;
+}
+
+bool Start::TestConnection() {
+  if (windows_.Verbindungstest == nullptr) {
+    return false;
+  }
+  ui_.ShowModal(*windows_.Verbindungstest);
+  return settings_.Connected;
+}
+
+void Start::MenuVerbClick() {
+  if (TestConnection()) {
+    ui_.Message(ConnectionReportText());
+  } else {
+    ui_.Message(NotConnectedText());
+  }
+}
+
+void Start::MenuDatenClick() {
+  if (windows_.Datenaustausch == nullptr) {
+    return;
+  }
+  if (TestConnection()) {
+    ui_.ShowModal(*windows_.Datenaustausch);
+  } else {
+    ui_.Message(NotConnectedText());
+  }
+}
+
+void Start::MenuPowerMonitorClick() {
+  if (windows_.PowerMonitor == nullptr) {
+    return;
+  }
+  if (TestConnection()) {
+    ui_.ShowModal(*windows_.PowerMonitor);
+  } else {
+    ui_.Message(NotConnectedText());
+  }
+}
+
+void Start::MenUpProClick() {
+  if (!ui_.Confirm(ProgrammingWarningText())) {
+    return;
+  }
+  if (!TestConnection()) {
+    ui_.Message(NotConnectedText());
+    return;
+  }
+  Window* target = settings_.DeviceIdent.substr(0, 4) == "KV 3" ? windows_.UpdateproKv3
+                                                                : windows_.updatepro;
+  if (target != nullptr) {
+    ui_.ShowModal(*target);
+  }
+}
+
+void Start::MenuUpTabClick() {
+  if (windows_.updatetab != nullptr) {
+    ui_.ShowModal(*windows_.updatetab);
+  }
+}
+
+void Start::MenueToolsFirmwareKV3Click() {
+  if (windows_.FirmwareKV3Verpacken != nullptr) {
+    ui_.ShowModal(*windows_.FirmwareKV3Verpacken);
+  }
+}
+
+void Start::MenuModemClick() {
+  if (windows_.Modem != nullptr) {
+    ui_.ShowModal(*windows_.Modem);
+  }
+}
+
+void Start::MenuInfoClick() { ui_.Message(InformationText()); }
+
+void Start::MenuDateiEndeClick() { quit_requested_ = true; }
+
+void Start::CloseBox() {
+  SaveSettings(settings_, switches_, config_path_);
+  quit_requested_ = true;
+}
+
+}  // namespace kv

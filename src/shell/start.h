@@ -1,0 +1,85 @@
+#pragma once
+
+#include <string>
+
+#include "base/controls.h"
+#include "base/settings.h"
+#include "base/ui.h"
+#include "shell/kv_config.h"
+
+namespace kv {
+
+// The windows the main window opens. A command whose window is not there stays switched off.
+struct StartWindows {
+  Window* Verbindungstest = nullptr;
+  Window* Datenaustausch = nullptr;
+  Window* PowerMonitor = nullptr;
+  Window* updatetab = nullptr;
+  Window* updatepro = nullptr;
+  Window* UpdateproKv3 = nullptr;
+  Window* FirmwareKV3Verpacken = nullptr;
+  Window* Modem = nullptr;
+};
+
+// The main window: its menu, the COM choice, the gated device commands, and KV.CFG at load and
+// at close.
+class Start {
+ public:
+  Start(Settings& settings, Ui& ui, StartWindows windows, std::string config_path = kConfigFileName);
+
+  std::string Caption = "Wartung Kelvane";
+  MenuItem MenuDatei{"&Datei"};
+  MenuItem MenuDateiEnde{"&Ende"};
+  MenuItem MenuUpdate{"Update"};
+  MenuItem MenuUpTab{"Update Tabellen"};
+  MenuItem MenUpPro{"Update Programm Kelvane II + III"};
+  MenuItem MenuVerb{"Verbindungstest"};
+  MenuItem MenuDaten{"Datenaustausch"};
+  MenuItem MenueCOM{"COM:"};
+  MenuItem MenuCOM1{"COM1: <"};
+  MenuItem MenuCOM2{"COM2:"};
+  MenuItem MenuCOM3{"COM3:"};
+  MenuItem MenuCOM4{"COM4:"};
+  MenuItem MenueTools{"Tools", true, false};
+  MenuItem MenueToolsFirmwareKV3{"Firmware KV3 verpacken"};
+  MenuItem MenuPowerMonitor{"Stromversorgungsmonitor KV III"};
+  MenuItem MenuModem{"Modem", true, false};
+  MenuItem MenuInfo{"&?"};
+
+  // One operation per menu command.
+  void Load();
+  void ChooseCom(int n);
+  void MenuVerbClick();
+  void MenuDatenClick();
+  void MenuPowerMonitorClick();
+  void MenUpProClick();
+  void MenuUpTabClick();
+  void MenueToolsFirmwareKV3Click();
+  void MenuModemClick();
+  void MenuInfoClick();
+  void MenuDateiEndeClick();  // ends the program, KV.CFG is not written
+  void CloseBox();            // KV.CFG is written, then the program ends
+
+  bool QuitRequested() const { return quit_requested_; }
+  const ServiceSwitches& switches() const { return switches_; }
+
+  // The fixed texts of the main window's boxes.
+  static std::string NotConnectedText();
+  static std::string ProgrammingWarningText();
+  static std::string InformationText();
+  std::string ConnectionReportText() const;
+
+ private:
+  // Runs the connection test; true when a device answered.
+  bool TestConnection();
+  void RefreshEnabled();
+
+  Settings& settings_;
+  Ui& ui_;
+  StartWindows windows_;
+  std::string config_path_;
+  ServiceSwitches switches_;
+  bool quit_requested_ = false;
+};
+
+}  // namespace kv
