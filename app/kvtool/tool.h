@@ -37,13 +37,16 @@ inline constexpr int kExitUsage = 2;
 // A command: name, one line of help, the usage line, and its run function over the arguments
 // after the command name (options already removed from them are in Tool).
 struct ToolCommand {
+  int order;  // place in the help
   const char* name;
   const char* summary;
   const char* usage;
   int (*run)(Tool& tool, const std::vector<std::string>& args);
 };
 
-// Every command of the program, in the order the help lists them.
+// Every command of the program, in the order the help lists them. Each cmd_*.cpp file of this
+// folder registers its commands with a static RegisterToolCommand.
 const std::vector<ToolCommand>& ToolCommands();
+bool RegisterToolCommand(const ToolCommand& command);
 
 }  // namespace kv
