@@ -1,9 +1,10 @@
 #include "shell/kv_config.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "base/errors.h"
+#include "base/file_io.h"
 
 namespace kv {
 namespace {
@@ -127,25 +128,10 @@ std::string ConfigText(const Settings& settings, const ServiceSwitches& switches
 
 void SaveSettings(const Settings& settings, const ServiceSwitches& switches,
                   const std::string& path) {
-  const std::string temp = path + ".tmp";
-  const std::string text = ConfigText(settings, switches);
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      return;
-    }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::remove(temp.c_str());
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  try {
+    WriteFileAtomically(path, ConfigText(settings, switches));
+  } catch (const FileError&) {
+    // A failed save is silent; the old KV.CFG stays whole.
   }
 }
 
