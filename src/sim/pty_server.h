@@ -1,0 +1,52 @@
+#pragma once
+// Serves a simulated Kelvane on a pseudo-terminal (POSIX only), so that a program opens it as
+// an ordinary serial port. The device reads the line settings the program applied from the
+// terminal itself. A Linux pseudo-terminal keeps the baud rate, odd parity (PARODD) and the stop
+// bits of those settings, but neither the parity enable (PARENB) nor the data bits, so the
+// device tells lines apart by baud rate and odd parity alone (LineSight::kBaudAndOdd): even
+// parity and no parity look the same, and so do 7 and 8 data bits.
+
+#include <functional>
+#include <string>
+
+#include "base/clock.h"
+#include "sim/sim_config.h"
+#include "sim/sim_device.h"
+
+namespace kv {
+
+class PtyServer {
+ public:
+  // Opens the pseudo-terminal at once; throws PortError when that fails.
+  PtyServer(SimConfig config, Clock& clock);
+  ~PtyServer();
+  PtyServer(const PtyServer&) = delete;
+  PtyServer& operator=(const PtyServer&) = delete;
+
+  // The path a program opens, such as /dev/pts/7.
+  const std::string& path() const { return path_; }
+  SimDevice& device() { return device_; }
+
+  // Serves until stop() returns true; stop is asked after every wake-up. The wait between
+  // wake-ups is a poll on the terminal with a time-out up to the device's next due byte (at most
+  // max_wait seconds), during which SIGTERM and SIGINT are let through; the caller's handlers
+  // decide what they mean. When the fault script drops the line, the terminal is closed and a
+  // new one served; on_new_path is called with its path.
+  void Serve(const std::function<bool()>& stop,
+             const std::function<void(const std::string&)>& on_new_path, double max_wait = 1.0);
+
+ private:
+  void OpenTerminal();
+  void CloseTerminal();
+  LineSettings SeenLine() const;
+  void ReadIncoming();
+  void WriteDue();
+
+  SimDevice device_;
+  Clock& clock_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the terminal survives the program closing its side
+  std::string path_;
+};
+
+}  // namespace kv
