@@ -1,0 +1,146 @@
+#include "tables/table_reader.h"
+
+#include "base/file_io.h"
+#include "tables/device_charset.h"
+
+namespace kv {
+namespace {
+
+constexpr std::string_view kEndMarker = "/*/";
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+Bytes TableTextOf(std::string_view file_bytes) {
+  Bytes text;
+  text.reserve(file_bytes.size() + 1);
+  std::size_t i = 0;
+  while (i < file_bytes.size()) {
+    const std::size_t end = file_bytes.find(kCR, i);
+    if (end == std::string_view::npos) {
+      text.append(file_bytes.substr(i));
+      text.push_back(kCR);
+      break;
+    }
+    text.append(file_bytes.substr(i, end - i));
+    text.push_back(kCR);
+    i = end + 1;
+    if (i < file_bytes.size() && file_bytes[i] == kLF) {
+      ++i;
+    }
+  }
+  return text;
+}
+
+Bytes LoadTableText(const std::string& path) {
+  return TableTextOf(ReadFileBytes(path));
+}
+
+Bytes DigitsOnly(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  for (char c : text) {
+    if (!IsDigit(c)) {
+      return {};
+    }
+  }
+  return Bytes(text);
+}
+
+std::string FramingDetail(std::string_view sentence) {
+  std::string detail(sentence);
+  detail.push_back(kQuote);
+  detail += " eingerahmt sein!";
+  return detail;
+}
+
+TableReader::TableReader(const Bytes& table_text, Ui& ui) : ui_(ui) {
+  text_.reserve(table_text.size() + kEndMarker.size());
+  text_ = table_text;
+  text_ += kEndMarker;
+}
+
+char TableReader::NextControl() {
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == '/' && pos_ + 2 < text_.size() && text_[pos_ + 2] == '/') {
+      pos_ += 2;
+      return text_[pos_ - 1];
+    }
+    if (c == kCR) {
+      ++line_;
+    }
+    ++pos_;
+  }
+  // Only a parser that reads on past the end marker gets here; it meets the marker again.
+  return kEndMarker[1];
+}
+
+Bytes TableReader::ReadField() {
+  ++pos_;
+  if (pos_ >= text_.size() || text_[pos_] != kQuote) {
+    return {};
+  }
+  ++pos_;
+  const std::size_t start = pos_;
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == kQuote) {
+      return text_.substr(start, pos_ - start);
+    }
+    if (c == kCR) {
+      return {};
+    }
+    ++pos_;
+  }
+  return {};
+}
+
+Bytes TableReader::LineText(std::size_t n) const {
+  if (n == 0) {
+    return {};
+  }
+  // Line 1 starts at the text's start, line n after the (n-1)-th CR.
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::size_t cr = text_.find(kCR, start);
+    if (cr == Bytes::npos) {
+      return {};
+    }
+    start = cr + 1;
+  }
+  const std::size_t end = text_.find(kCR, start);
+  if (end == Bytes::npos) {
+    return {};
+  }
+  return text_.substr(start, end - start + 1);
+}
+
+std::optional<Bytes> TableReader::ToDeviceText(std::string_view field) {
+  Bytes converted;
+  converted.reserve(field.size());
+  for (char c : field) {
+    const unsigned code = DeviceCode(Byte(c));
+    if (!DeviceCodeAllowed(code)) {
+      ReportLineError(", " + Cp1252ToUtf8(std::string_view(&c, 1)) + " nicht erlaubt!");
+      return std::nullopt;
+    }
+    converted.push_back(Char(code));
+  }
+  return converted;
+}
+
+void TableReader::ReportLineError(std::string_view detail) {
+  std::string text = "Fehler in Zeile " + std::to_string(line_);
+  text += detail;
+  text.push_back(kCR);
+  text.push_back(kCR);
+  text += Cp1252ToUtf8(LineText(line_));
+  ui_.Message(text);
+}
+
+}  // namespace kv

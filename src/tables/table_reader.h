@@ -1,0 +1,64 @@
+#pragma once
+// The common syntax of the table files (*.mes, *.par, *.zuo): controls /c/, each followed directly
+// by one field in double quotes; everything else is comment. The parsers drive a TableReader and
+// stop at its first error report.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/bytes.h"
+#include "base/ui.h"
+
+namespace kv {
+
+// The table text of a file's bytes: every line followed by one CR, the last line too. A line ends
+// at CR or CR LF; an LF without a CR before it is a character of its line.
+Bytes TableTextOf(std::string_view file_bytes);
+
+// Reads a table file into its table text. Throws FileError; the caller shows the message.
+Bytes LoadTableText(const std::string& path);
+
+// The text itself when every character is a digit, "" otherwise and for "".
+Bytes DigitsOnly(std::string_view text);
+
+// The detail for a field that is missing, empty or not framed: the grammar's sentence (ending in
+// "mit "), then the double quote and " eingerahmt sein!".
+std::string FramingDetail(std::string_view sentence);
+
+// Scans one table text. Line numbers are counted by NextControl only, so while a field is checked
+// the line number is that of its control.
+class TableReader {
+ public:
+  TableReader(const Bytes& table_text, Ui& ui);
+
+  // The character of the next control /c/; the position is left on its closing slash. The end
+  // marker appended to the text reads as the control '*', which no grammar accepts.
+  char NextControl();
+
+  // The field in double quotes directly after the control just read; "" when it is missing,
+  // empty, not framed or not closed on its line.
+  Bytes ReadField();
+
+  // Line n of the file with its CR, for error reports; "" for the line of the end marker.
+  Bytes LineText(std::size_t n) const;
+
+  // The field in the display's character set. A character the display cannot show is reported
+  // (", c nicht erlaubt!") and gives nullopt.
+  std::optional<Bytes> ToDeviceText(std::string_view field);
+
+  // "Fehler in Zeile n" + detail, two CRs and the line's text. The detail is UTF-8 and begins
+  // with ", "; the line's bytes are shown as code page 1252.
+  void ReportLineError(std::string_view detail);
+
+  std::size_t Line() const { return line_; }
+
+ private:
+  Bytes text_;
+  std::size_t pos_ = 0;  // index of the next character to examine
+  std::size_t line_ = 1;
+  Ui& ui_;
+};
+
+}  // namespace kv
