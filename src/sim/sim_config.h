@@ -74,8 +74,8 @@ struct SimFault {
 // the line's baud rate; a reply starts a turnaround after the last character of what it answers.
 struct SimTiming {
   double turnaround = 0.002;
-  double not_yet_gap = 0.5;       // between the "N"s of kNotYet and before the reply
-  double request_timeout = 2.0;   // a call or a half-received request is forgotten after this
+  double not_yet_gap = 0.5;      // between the "N"s of kNotYet and before the reply
+  double request_timeout = 2.0;  // a call or a half-received request is forgotten after this
 };
 
 struct SimConfig {

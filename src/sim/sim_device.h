@@ -81,7 +81,7 @@ class SimDevice {
   State state() const { return state_; }
   // Steps so far: units received on the device's line.
   int steps() const { return step_; }
-  // Every unit received on the device's line, in order.
+  // The units received on the device's line, in order; the last few thousand of them.
   const std::vector<Bytes>& units() const { return units_; }
   // Openings of the port so far.
   int openings() const { return openings_; }
@@ -92,29 +92,35 @@ class SimDevice {
     LineSettings line;
     char byte;
   };
-  using Handler = void (SimDevice::*)(double time, const Bytes& request);
+  // What the device sends for one unit: pieces, each after a pause after the previous one.
+  struct Piece {
+    double pause;
+    Bytes bytes;
+  };
+  using Reply = std::vector<Piece>;
+  using Handler = Reply (SimDevice::*)(double time, const Bytes& unit);
 
   // The request kinds of dialogue mode: which letters take fields up to CR, and who answers.
   static bool TakesFields(char letter);
-  Handler HandlerFor(char letter) const;
+  static Handler HandlerFor(char letter);
 
   void HearDialogue(double time, char byte);
   void TakeUnit(double time, const Bytes& unit, Handler handler);
-  void Reply(double time, const Bytes& reply);
-  void Emit(double after, std::string_view bytes);
+  void Send(double time, const Reply& reply);
   void Forget();
+  const LineSettings& CurrentLine() const;
 
   // Handlers, one per request kind.
-  void HandleCall(double time, const Bytes& unit);
-  void HandleIdentity(double time, const Bytes& request);
-  void HandleUnserved(double time, const Bytes& request);
-  void HandleQuiet(double time, const Bytes& unit);
+  Reply HandleCall(double time, const Bytes& unit);
+  Reply HandleIdentity(double time, const Bytes& request);
+  Reply HandleUnserved(double time, const Bytes& request);
+  Reply HandleQuiet(double time, const Bytes& unit);
 
   SimConfig config_;
   LineSight sight_;
   Mode mode_ = Mode::kDialogue;
   State state_ = State::kIdle;
-  Bytes request_;           // the request being received (kRequest)
+  Bytes request_;            // the request being received (kRequest)
   double last_heard_ = 0.0;  // when the last understood byte arrived
 
   bool attached_ = false;
