@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -21,11 +22,23 @@ class FakeClock final : public Clock {
     return t;
   }
   void Advance(double seconds) { micros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+  // A sleep always lets some time pass, however short it was asked to be.
+  void AdvanceAtLeastOneTick(double seconds) {
+    micros_ += std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds * 1e6)));
+  }
   void SetLocalStart(const std::tm& t) { local_ = t; }
 
  private:
   std::int64_t micros_ = 0;
-  std::tm local_{0, 0, 12, 18, 11, 126, 0, 0, -1};  // 18.12.2026 12:00:00
+  std::tm local_ = [] {
+    std::tm t{};
+    t.tm_mday = 18;
+    t.tm_mon = 11;
+    t.tm_year = 126;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return t;  // 18.12.2026 12:00:00
+  }();
 };
 
 // Sleeping means letting virtual time pass; a zero yield takes no time.
@@ -35,7 +48,7 @@ class FakePump final : public EventPump {
   void Yield(double max_sleep_seconds) override {
     ++yields;
     if (max_sleep_seconds > 0.0) {
-      clock_.Advance(max_sleep_seconds);
+      clock_.AdvanceAtLeastOneTick(max_sleep_seconds);
     }
   }
   long yields = 0;

@@ -40,7 +40,7 @@ class RecordingUi final : public Ui {
   void Yield(double max_sleep_seconds) override {
     ++yields;
     if (max_sleep_seconds > 0.0) {
-      clock_.Advance(max_sleep_seconds);
+      clock_.AdvanceAtLeastOneTick(max_sleep_seconds);
     }
     if (on_yield) {
       on_yield();
