@@ -1,0 +1,235 @@
+// The kelvane-sim program on its pseudo-terminal, talked to with plain termios as any program
+// with a serial port would.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const kProgram = KV_BINARY_DIR "/app/kelvane-sim/kelvane-sim";
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// kelvane-sim running with its stdout on a pipe; ended with SIGTERM when the test is done.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    args.insert(args.begin(), kProgram);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, kProgram, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    stdout_ = out[0];
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << kProgram << ": " << std::strerror(rc);
+      pid_ = -1;
+    }
+  }
+  ~SimProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) {
+      close(stdout_);
+    }
+  }
+
+  // The next line the program prints, without its line end; empty after 10 s or at its end.
+  std::string ReadLine() {
+    std::string line;
+    const double end = Seconds() + 10.0;
+    while (Seconds() < end) {
+      pollfd watch{stdout_, POLLIN, 0};
+      if (poll(&watch, 1, 100) <= 0) {
+        continue;
+      }
+      char c = 0;
+      if (read(stdout_, &c, 1) != 1) {
+        break;
+      }
+      if (c == '\n') {
+        return line;
+      }
+      line += c;
+    }
+    return line;
+  }
+
+  // Sends the signal and returns the exit status, or -1 when it did not end normally.
+  int End(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+};
+
+// Opens the terminal like a serial port: raw, 7 data bits, parity, one stop bit. The terminal
+// keeps only the speed and odd parity of that, and refuses (EINVAL) a change that lies in the
+// other bits alone; then the settings it keeps are already the wanted ones.
+int OpenLine(const std::string& path, speed_t speed, char parity) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    ADD_FAILURE() << "open " << path << ": " << std::strerror(errno);
+    return -1;
+  }
+  termios tio{};
+  tcgetattr(fd, &tio);
+  cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+  tio.c_cflag |= CS7 | PARENB | CLOCAL | CREAD;
+  if (parity == 'O') {
+    tio.c_cflag |= PARODD;
+  }
+  cfsetispeed(&tio, speed);
+  cfsetospeed(&tio, speed);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    EXPECT_EQ(errno, EINVAL);
+    termios now{};
+    tcgetattr(fd, &now);
+    EXPECT_EQ(cfgetospeed(&now), speed);
+    EXPECT_EQ((now.c_cflag & PARODD) != 0, parity == 'O');
+  }
+  return fd;
+}
+
+// Writes, then reads until a CR came or `seconds` passed.
+std::string Talk(int fd, const std::string& bytes, double seconds = 1.0) {
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  std::string got;
+  const double end = Seconds() + seconds;
+  while (Seconds() < end) {
+    pollfd watch{fd, POLLIN, 0};
+    if (poll(&watch, 1, 20) <= 0) {
+      continue;
+    }
+    char buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    got.append(buffer, static_cast<std::size_t>(n));
+    if (got.back() == '\r' || got == "A") {
+      break;
+    }
+  }
+  return got;
+}
+
+TEST(KelvaneSim, AnswersAtItsBaudRateOnly) {
+  SimProcess sim({"KV3", "line=4800E"});
+  const std::string path = sim.ReadLine();
+  ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+
+  int fd = OpenLine(path, B4800, 'E');
+  EXPECT_EQ(Talk(fd, "S"), "A");
+  EXPECT_EQ(Talk(fd, "K"), "KV 3 SW 3.40 27.05.08\r");
+  EXPECT_EQ(Talk(fd, "A", 0.1), "");
+  EXPECT_EQ(Talk(fd, "N", 0.1), "");
+  close(fd);
+
+  fd = OpenLine(path, B9600, 'E');
+  EXPECT_EQ(Talk(fd, "S", 0.5), "");
+  close(fd);
+  fd = OpenLine(path, B4800, 'O');
+  EXPECT_EQ(Talk(fd, "S", 0.5), "");
+  close(fd);
+
+  fd = OpenLine(path, B4800, 'E');
+  EXPECT_EQ(Talk(fd, "S"), "A");
+  EXPECT_EQ(Talk(fd, "K"), "KV 3 SW 3.40 27.05.08\r");
+  close(fd);
+  EXPECT_EQ(sim.End(SIGTERM), 0);
+}
+
+TEST(KelvaneSim, OddParityAndAFaultScript) {
+  SimProcess sim({"sim:KV2?line=2400O&silent=1", "ident=none"});
+  const std::string path = sim.ReadLine();
+  ASSERT_FALSE(path.empty());
+  int fd = OpenLine(path, B2400, 'O');
+  EXPECT_EQ(Talk(fd, "S", 0.5), "");
+  EXPECT_EQ(Talk(fd, "S"), "A");
+  EXPECT_EQ(Talk(fd, "K"), "N\r");
+  close(fd);
+  fd = OpenLine(path, B2400, 'E');
+  EXPECT_EQ(Talk(fd, "S", 0.5), "");
+  close(fd);
+  EXPECT_EQ(sim.End(SIGINT), 0);
+}
+
+// A dropped line: the terminal goes away under the open port, and a new one is served.
+TEST(KelvaneSim, DroppedLineServesANewTerminal) {
+  SimProcess sim({"KV3", "drop=2"});
+  const std::string path = sim.ReadLine();
+  ASSERT_FALSE(path.empty());
+  int fd = OpenLine(path, B9600, 'E');
+  EXPECT_EQ(Talk(fd, "S"), "A");
+  ASSERT_EQ(write(fd, "K", 1), 1);
+  const std::string next = sim.ReadLine();
+  ASSERT_FALSE(next.empty());
+  pollfd watch{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&watch, 1, 2000), 1);
+  char c = 0;
+  EXPECT_LE(read(fd, &c, 1), 0);  // hung up: end of file or EIO
+  close(fd);
+
+  fd = OpenLine(next, B9600, 'E');
+  EXPECT_EQ(Talk(fd, "S"), "A");
+  EXPECT_EQ(Talk(fd, "K"), "KV 3 SW 3.40 27.05.08\r");
+  close(fd);
+  EXPECT_EQ(sim.End(SIGTERM), 0);
+}
+
+TEST(KelvaneSim, BadArgumentsEndWithUsage) {
+  for (const char* arg : {"KV4", "line=1200E", "KV3?silent=x"}) {
+    SCOPED_TRACE(arg);
+    SimProcess sim({arg});
+    EXPECT_EQ(sim.ReadLine(), "");
+    EXPECT_EQ(sim.Wait(), 2);
+  }
+}
+
+}  // namespace
