@@ -81,7 +81,9 @@ void SimDevice::Transmit(double now, const LineSettings& line, std::string_view 
 }
 
 void SimDevice::Hear(double time, const LineSettings& line, char byte) {
-  if (state_ != State::kIdle && time - last_heard_ > config_.timing.request_timeout) {
+  // The device waits for the request from the end of its own answer on.
+  const double waiting_since = std::max(last_heard_, device_free_at_);
+  if (state_ != State::kIdle && time - waiting_since > config_.timing.request_timeout) {
     Forget();
   }
   if (!SameLine(line, CurrentLine(), sight_)) {

@@ -77,6 +77,9 @@ SimDevice& SimRegistry::DeviceFor(const std::string& name) {
 }
 
 SimDevice& SimRegistry::Add(const std::string& name, SimConfig config) {
+  if (const auto it = devices_.find(name); it != devices_.end() && it->second->attached()) {
+    throw PortError("Simulierte Kelvane ist belegt: " + name);
+  }
   auto device = std::make_unique<SimDevice>(std::move(config));
   SimDevice& out = *device;
   devices_[name] = std::move(device);

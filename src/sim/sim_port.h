@@ -60,7 +60,8 @@ class SimRegistry {
  public:
   // The device for a "sim:" name, made on first use. Throws PortError for a malformed name.
   SimDevice& DeviceFor(const std::string& name);
-  // Puts a device of one's own under a name (replacing any earlier one).
+  // Puts a device of one's own under a name, replacing an earlier one; throws PortError while
+  // a port is attached to that one.
   SimDevice& Add(const std::string& name, SimConfig config);
   // Forgets every device.
   void Clear() { devices_.clear(); }

@@ -1,5 +1,7 @@
 // The kelvane-sim program on its pseudo-terminal, talked to with plain termios as any program
 // with a serial port would.
+#if !defined(_WIN32)
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -233,3 +235,5 @@ TEST(KelvaneSim, BadArgumentsEndWithUsage) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

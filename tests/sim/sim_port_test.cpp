@@ -93,6 +93,7 @@ TEST_F(SimPortTest, BehavesLikeAPort) {
   SimPort second(device, clock);
   second.SetSettings("9600,E,7,1");
   EXPECT_THROW(second.Open(), PortError);  // busy
+  EXPECT_THROW(registry.Add("sim:mine", SimConfig{}), PortError);
   port.Close();
   EXPECT_NO_THROW(second.Open());
 }
