@@ -42,15 +42,16 @@ void SerialPort::Send(std::string_view text) { comm_.Write(text); }
 
 Bytes SerialPort::ReadInput() { return comm_.ReadAll(); }
 
-void SerialPort::YieldBefore(double deadline) {
-  const double left = deadline - clock_.Now();
-  pump_.Yield(std::clamp(left, 0.0, kPollInterval));
+void SerialPort::YieldBefore(double start, double limit) {
+  // Measured the same way as the loops' own test, so a wait never asks for a zero sleep.
+  const double left = limit - (clock_.Now() - start);
+  pump_.Yield(std::clamp(left, kMinSleep, kPollInterval));
 }
 
 Bytes SerialPort::ReceiveAny() {
   const double start = clock_.Now();
   while (clock_.Now() - start < kAnswerWait) {
-    YieldBefore(start + kAnswerWait);
+    YieldBefore(start, kAnswerWait);
     Bytes got = comm_.ReadAll();
     if (!got.empty()) {
       return got;
@@ -69,7 +70,7 @@ Bytes SerialPort::ReceiveFrame() {
     // Characters already buffered need no sleep, only the yield; otherwise sleep until the
     // next character or the gap's end.
     if (receive_buffer_.empty()) {
-      YieldBefore(start + kCharacterGap);
+      YieldBefore(start, kCharacterGap);
     } else {
       pump_.Yield(0.0);
     }

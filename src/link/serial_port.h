@@ -45,8 +45,8 @@ class SerialPort {
   static constexpr double kCharacterGap = 1.0;
 
  private:
-  // Yields until the next poll: sleeps no longer than the time left before the deadline.
-  void YieldBefore(double deadline);
+  // Yields until the next poll: sleeps no longer than the time left of the limit.
+  void YieldBefore(double start, double limit);
 
   CommControl& comm_;
   Settings& settings_;

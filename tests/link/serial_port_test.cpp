@@ -151,10 +151,10 @@ TEST_F(SerialPortTest, ReceiveFrameWaitsAsLongAsCharactersKeepComing) {
   std::string expected;
   for (int i = 0; i < 20; ++i) {
     const std::string c(1, static_cast<char>('a' + i));
-    comm.Deliver(c, 0.9);  // each 0.9 s after the one before
+    comm.Deliver(c, 0.9 * (i + 1));  // each 0.9 s after the one before
     expected += c;
   }
-  comm.Deliver("\r", 0.9);
+  comm.Deliver("\r", 0.9 * 21);
   expected += '\r';
   EXPECT_EQ(port.ReceiveFrame(), expected);
   EXPECT_GT(clock.Now(), 18.0);
