@@ -2,7 +2,6 @@
 // Shared pieces of the table tests: file texts, byte builders, the expected tables of the good
 // fixture set in tests/data/tables, and generated tables of a chosen size.
 
-#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <random>
@@ -32,6 +31,12 @@ inline Bytes B(std::initializer_list<unsigned> values) {
     bytes.push_back(Char(v));
   }
   return bytes;
+}
+
+// A number as a text of at least `width` digits, zeros in front.
+inline std::string Digits(std::size_t number, std::size_t width) {
+  std::string text = std::to_string(number);
+  return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
 }
 
 inline Bytes Zeros(std::size_t n) {
@@ -112,20 +117,17 @@ inline GeneratedTables GenerateTables(std::size_t offices, std::size_t points_pe
   t.zuo_text.clear();
   std::size_t number = 0;
   for (std::size_t o = 0; o < offices; ++o) {
-    char code[4];
-    std::snprintf(code, sizeof code, "%03zu", o % 1000);
-    t.mes_text += "/A/\"A\" /Z/\"" + std::string(code) + "\"\r";
+    t.mes_text += "/A/\"A\" /Z/\"" + Digits(o % 1000, 3) + "\"\r";
     for (std::size_t p = 0; p < points_per_office; ++p, ++number) {
-      char digits[9];
-      std::snprintf(digits, sizeof digits, "%08zu", number);
-      t.mes_text += "/N/\"" + std::string(digits) + "\" /D/\" 0001\" /M/\"-0001\" /T/\"P\"\r";
+      const std::string digits = Digits(number, 8);
+      t.mes_text += "/N/\"" + digits + "\" /D/\" 0001\" /M/\"-0001\" /T/\"P\"\r";
       std::string list = "0001";
       if (number == 0) {
         for (std::size_t e = 0; e < extra_parameters; ++e) {
           list += ",0001";
         }
       }
-      t.zuo_text += "/N/\"" + std::string(digits) + "\" /P/\"" + list + "\"\r";
+      t.zuo_text += "/N/\"" + digits + "\" /P/\"" + list + "\"\r";
     }
     t.mes_text += "/B/ Ende\r";
   }
