@@ -7,6 +7,8 @@
 #include "link/line_settings.h"
 
 #if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #endif
 
@@ -64,14 +66,40 @@ void QtCommControl::SetCommPort(int /*port*/) {
 
 bool QtCommControl::IsOpen() const { return port_.isOpen(); }
 
+bool QtCommControl::IsPseudoTerminal() {
+#if defined(Q_OS_LINUX)
+  struct stat st {};
+  if (fstat(static_cast<int>(port_.handle()), &st) == 0 && S_ISCHR(st.st_mode)) {
+    // Unix98 pseudo-terminal slaves have the majors 136 to 143.
+    const unsigned dev_major = major(st.st_rdev);
+    return dev_major >= 136 && dev_major <= 143;
+  }
+#endif
+  return false;
+}
+
 void QtCommControl::Apply() {
   const auto line = ParseLineSettings(settings_);
-  const bool ok = port_.setBaudRate(line->baud) &&
-                  port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits)) &&
-                  port_.setParity(ToQtParity(line->parity)) &&
-                  port_.setStopBits(line->stop_bits == 2 ? QSerialPort::TwoStop
-                                                         : QSerialPort::OneStop) &&
-                  port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!port_.setBaudRate(line->baud)) {
+    Fail("Einstellung fehlgeschlagen");
+  }
+  // A pseudo-terminal keeps neither data bits nor parity, and refuses a change of those bits
+  // alone; there they are left as the terminal has them.
+  const bool lenient = IsPseudoTerminal();
+  const bool bits_ok = port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits));
+  if (!bits_ok && !lenient) {
+    Fail("Einstellung fehlgeschlagen");
+  }
+  const bool parity_ok = port_.setParity(ToQtParity(line->parity));
+  if (!parity_ok && !lenient) {
+    Fail("Einstellung fehlgeschlagen");
+  }
+  if (!bits_ok || !parity_ok) {
+    port_.clearError();
+  }
+  const bool ok =
+      port_.setStopBits(line->stop_bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+      port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!ok) {
     Fail("Einstellung fehlgeschlagen");
   }

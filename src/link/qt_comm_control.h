@@ -25,6 +25,7 @@ class QtCommControl final : public CommControl {
 
  private:
   void Apply();
+  bool IsPseudoTerminal();
   [[noreturn]] void Fail(const char* what);
 
   std::string device_;

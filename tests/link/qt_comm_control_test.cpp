@@ -1,0 +1,159 @@
+#include "link/qt_comm_control.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/qt_event_pump.h"
+#include "link/line_settings.h"
+
+namespace kv {
+namespace {
+
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "kv_link_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
+// A pseudo-terminal pair: the program opens the slave by its path, the test plays the device on
+// the master.
+class Pty {
+ public:
+  Pty() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    path_ = name;
+  }
+  ~Pty() {
+    close(master_);
+    close(slave_);
+  }
+  const std::string& path() const { return path_; }
+  int master() const { return master_; }
+  termios LineOf() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void Write(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string ReadFor(std::chrono::milliseconds wait) const {
+    std::string out;
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < end) {
+      char buf[256];
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master_, &set);
+      timeval tv{0, 10000};
+      if (select(master_ + 1, &set, nullptr, nullptr, &tv) > 0) {
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+          out.append(buf, static_cast<std::size_t>(n));
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// Reads from the control until it delivered the expected length or a second passed.
+std::string ReadFromControl(QtCommControl& comm, std::size_t expected) {
+  QtEventPump pump;
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (got.size() < expected && std::chrono::steady_clock::now() < end) {
+    pump.Yield(0.005);
+    got += comm.ReadAll();
+  }
+  return got;
+}
+
+// A Linux pseudo-terminal keeps the baud rate and the odd-parity flag of its settings but drops
+// the parity enable and the data bits, so those two are what a pty can show.
+TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
+  App();
+  struct Case {
+    const char* settings;
+    speed_t speed;
+    bool odd;
+  };
+  const Case cases[] = {
+      {"2400,E,7,1", B2400, false},  {"4800,O,7,1", B4800, true}, {"9600,O,7,1", B9600, true},
+      {"19200,E,7,1", B19200, false}, {"19200,n,8,1", B19200, false},
+  };
+  Pty pty;
+  for (const Case& c : cases) {
+    QtCommControl comm(pty.path());
+    comm.SetSettings(c.settings);
+    comm.Open();
+    const termios line = pty.LineOf();
+    EXPECT_EQ(cfgetospeed(&line), c.speed) << c.settings;
+    EXPECT_EQ(cfgetispeed(&line), c.speed) << c.settings;
+    EXPECT_EQ((line.c_cflag & PARODD) != 0, c.odd) << c.settings;
+    EXPECT_EQ(line.c_cflag & CRTSCTS, 0u) << c.settings;
+    EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u) << c.settings;
+    comm.Close();
+  }
+}
+
+TEST(QtCommControl, ChangingTheSettingsOfAnOpenPortTakesEffectAtOnce) {
+  App();
+  Pty pty;
+  QtCommControl comm(pty.path());
+  comm.SetSettings("9600,O,7,1");
+  comm.Open();
+  comm.SetSettings("19200,n,8,1");
+  const termios line = pty.LineOf();
+  EXPECT_EQ(cfgetospeed(&line), B19200);
+}
+
+TEST(QtCommControl, BytesGoBothWays) {
+  App();
+  Pty pty;
+  QtCommControl comm(pty.path());
+  comm.SetSettings("19200,n,8,1");
+  comm.Open();
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    all.push_back(static_cast<char>(b));
+  }
+  comm.Write(all);
+  EXPECT_EQ(pty.ReadFor(std::chrono::milliseconds(300)), all);
+  pty.Write("A");
+  pty.Write("K\r");
+  EXPECT_EQ(ReadFromControl(comm, 3), "AK\r");
+  EXPECT_EQ(comm.ReadAll(), "");
+}
+
+TEST(QtCommControl, FailuresArePortErrors) {
+  App();
+  QtCommControl missing("/dev/does-not-exist-kv");
+  missing.SetSettings("9600,O,7,1");
+  EXPECT_THROW(missing.Open(), PortError);
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_THROW(missing.Write("S"), PortError);
+  EXPECT_THROW(missing.ReadAll(), PortError);
+  EXPECT_THROW(missing.SetSettings("9600,X,7,1"), PortError);
+}
+
+}  // namespace
+}  // namespace kv
