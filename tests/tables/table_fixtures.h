@@ -101,6 +101,40 @@ inline const Bytes& GoodLinkedTable() {
   return table;
 }
 
+// The KV3 content of the good set, block by block, before its fill and checksum.
+inline Bytes GoodKv3Content() {
+  const Bytes header = B({16, 0, 0, 0, 28, 0, 0, 0, 76, 0, 0, 0, 112, 0, 0, 0});
+  const Bytes stand = Bytes("Stand 07.202") + B({0}) + FFs(3);  // 16 bytes at 16
+  const Bytes par = B({3, 0, 0, 0}) + B({0x17, 0x00}) + "Druck    bar" + B({0x03, 0x00}) +
+                    "Temperatu" + B({31}) + "C " + B({0x23, 0x10}) + "F" + B({125}) + "llstand%  " +
+                    B({255, 255}) + FFs(4);  // 52 bytes at 32
+  const Bytes amt = B({2, 0, 0, 0}) + B({0x23, 0x01}) + "Nord " + B({93}) + "bergabe " +
+                    B({0x07, 0x00}) + "S" + B({125}) + "d" + std::string(11, ' ') + B({255, 255}) +
+                    FFs(2);  // 40 bytes at 84
+  const Bytes mst =
+      B({3, 0, 0, 0}) +  // 88 bytes at 124
+      B({0x11, 0x47, 0x00, 0x00, 0x23, 0x01, 0x64, 0x00, 0xCE, 0xFF}) + "Tank " + B({255, 42, 0}) +
+      B({0x12, 0x47, 0x00, 0x00, 0x23, 0x01, 0xFF, 0xFF, 0x0F, 0x27}) + B({92}) + "l" + B({31}) +
+      "C " + B({255, 30, 0}) + B({0x78, 0x56, 0x34, 0x12, 0x07, 0x00, 0x00, 0x00, 0xF1, 0xD8}) +
+      "Druck" + B({255, 16, 0}) + FFs(4) + B({0x17, 0x00, 0x03, 0x00, 255, 255}) +
+      B({0x03, 0x00, 255, 255}) + B({0x23, 0x10, 0x17, 0x00, 0x03, 0x00, 255, 255}) + FFs(4) +
+      FFs(4);
+  return header + stand + par + amt + mst;
+}
+
+// The text-layout content of the good set: 0x8008, 0, 0x8008 + 145, 0, the linked table, the
+// parameter list.
+inline Bytes GoodTextContent() {
+  return B({0x08, 0x80, 0, 0, 0x99, 0x80, 0, 0}) + GoodLinkedTable() + GoodParTable();
+}
+
+// A whole image: the content, 255 up to byte 16381 and the checksum, low byte first.
+inline Bytes SealedImage(const Bytes& content, unsigned start) {
+  Bytes image = content + FFs(16382 - content.size());
+  const unsigned sum = ImageChecksum(image, start);
+  return image + B({sum & 0xFF, sum >> 8});
+}
+
 // A generated set of tables: `offices` office blocks with one-character names, each with
 // `points_per_office` points of one parameter (0001) each, the Tabellenstand `stand`; the first
 // point gets `extra_parameters` more assignments of 0001.

@@ -43,27 +43,6 @@ void ExpectSealed(const Bytes& image, unsigned start, std::size_t content) {
   EXPECT_EQ(Byte(image[16383]), sum >> 8);
 }
 
-// The KV3 content of the good set, block by block.
-Bytes GoodKv3Content() {
-  const Bytes header = B({16, 0, 0, 0, 28, 0, 0, 0, 76, 0, 0, 0, 112, 0, 0, 0});
-  const Bytes stand = Bytes("Stand 07.202") + B({0}) + FFs(3);  // 16 bytes at 16
-  const Bytes par = B({3, 0, 0, 0}) + B({0x17, 0x00}) + "Druck    bar" + B({0x03, 0x00}) +
-                    "Temperatu" + B({31}) + "C " + B({0x23, 0x10}) + "F" + B({125}) + "llstand%  " +
-                    B({255, 255}) + FFs(4);  // 52 bytes at 32
-  const Bytes amt = B({2, 0, 0, 0}) + B({0x23, 0x01}) + "Nord " + B({93}) + "bergabe " +
-                    B({0x07, 0x00}) + "S" + B({125}) + "d" + std::string(11, ' ') + B({255, 255}) +
-                    FFs(2);  // 40 bytes at 84
-  const Bytes mst =
-      B({3, 0, 0, 0}) +  // 88 bytes at 124
-      B({0x11, 0x47, 0x00, 0x00, 0x23, 0x01, 0x64, 0x00, 0xCE, 0xFF}) + "Tank " + B({255, 42, 0}) +
-      B({0x12, 0x47, 0x00, 0x00, 0x23, 0x01, 0xFF, 0xFF, 0x0F, 0x27}) + B({92}) + "l" + B({31}) +
-      "C " + B({255, 30, 0}) + B({0x78, 0x56, 0x34, 0x12, 0x07, 0x00, 0x00, 0x00, 0xF1, 0xD8}) +
-      "Druck" + B({255, 16, 0}) + FFs(4) + B({0x17, 0x00, 0x03, 0x00, 255, 255}) +
-      B({0x03, 0x00, 255, 255}) + B({0x23, 0x10, 0x17, 0x00, 0x03, 0x00, 255, 255}) + FFs(4) +
-      FFs(4);
-  return header + stand + par + amt + mst;
-}
-
 TEST_F(TableImageTest, TheGoodSetGivesBothLayoutsByteForByte) {
   const TableImages images =
       BuildTableImages(test::GoodMesTable(), test::GoodParTable(), test::GoodLinkedTable(), ui);
@@ -71,14 +50,13 @@ TEST_F(TableImageTest, TheGoodSetGivesBothLayoutsByteForByte) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(images.kv3_failure, "");
 
-  const Bytes kv3 = GoodKv3Content();
+  const Bytes kv3 = test::GoodKv3Content();
   ASSERT_EQ(kv3.size(), 212u);
   EXPECT_EQ(images.kv3_image.substr(0, kv3.size()), kv3);
   ExpectSealed(images.kv3_image, 2, kv3.size());
 
   ASSERT_EQ(test::GoodLinkedTable().size(), 145u);
-  const Bytes text = B({0x08, 0x80, 0, 0, 0x99, 0x80, 0, 0}) + test::GoodLinkedTable() +
-                     test::GoodParTable();  // 0x8008 + 145 = 0x8099
+  const Bytes text = test::GoodTextContent();  // 0x8008 + 145 = 0x8099
   EXPECT_EQ(images.text_image.substr(0, text.size()), text);
   ExpectSealed(images.text_image, 1, text.size());
 }
