@@ -20,6 +20,8 @@ bool RegisterToolCommand(const ToolCommand& command) {
   return true;
 }
 
-const std::vector<ToolCommand>& ToolCommands() { return Registry(); }
+const std::vector<ToolCommand>& ToolCommands() {
+  return Registry();
+}
 
 }  // namespace kv

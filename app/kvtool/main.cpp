@@ -142,8 +142,7 @@ int RunTool(int argc, char** argv) {
   }
   SteadyClock clock;
   QtEventPump pump;
-  ConsoleUi ui(pump, std::cerr, std::cin,
-               ConsoleUi::Options{yes, KV_ISATTY(KV_STDIN) != 0});
+  ConsoleUi ui(pump, std::cerr, std::cin, ConsoleUi::Options{yes, KV_ISATTY(KV_STDIN) != 0});
   Tool tool{settings, switches, ui, clock, ports, std::cout, std::cerr, yes};
   return command->run(tool, args);
 }

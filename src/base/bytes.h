@@ -1,6 +1,7 @@
 #pragma once
 // Device and file data are byte strings: one char is one byte 0..255, exactly as the line or the
-// file had it. Texts shown to a person are UTF-8; code page 1252 is converted at that boundary only.
+// file had it. Texts shown to a person are UTF-8; code page 1252 is converted at that boundary
+// only.
 
 #include <string>
 #include <string_view>
@@ -15,8 +16,12 @@ inline constexpr std::string_view kCRLF = "\r\n";
 inline constexpr char kQuote = '"';
 
 // The byte value of a char, 0..255.
-constexpr unsigned Byte(char c) { return static_cast<unsigned char>(c); }
-constexpr char Char(unsigned value) { return static_cast<char>(static_cast<unsigned char>(value)); }
+constexpr unsigned Byte(char c) {
+  return static_cast<unsigned char>(c);
+}
+constexpr char Char(unsigned value) {
+  return static_cast<char>(static_cast<unsigned char>(value));
+}
 
 // Windows-1252 bytes to UTF-8. The five code points that 1252 leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, so nothing is lost.

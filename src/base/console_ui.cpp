@@ -25,7 +25,9 @@ std::string ConsoleUi::FormatBox(const std::string& text) {
   return out;
 }
 
-void ConsoleUi::Message(const std::string& text) { err_ << FormatBox(text) << std::flush; }
+void ConsoleUi::Message(const std::string& text) {
+  err_ << FormatBox(text) << std::flush;
+}
 
 bool ConsoleUi::Confirm(const std::string& text) {
   err_ << FormatBox(text);
@@ -52,6 +54,8 @@ void ConsoleUi::ShowModal(Window& window) {
   window.Activate();
 }
 
-void ConsoleUi::Yield(double max_sleep_seconds) { pump_.Yield(max_sleep_seconds); }
+void ConsoleUi::Yield(double max_sleep_seconds) {
+  pump_.Yield(max_sleep_seconds);
+}
 
 }  // namespace kv

@@ -62,7 +62,9 @@ void QtUi::Yield(double max_sleep_seconds) {
   RenderOpenViews();
 }
 
-void QtUi::AddOpenView(QtView* view) { open_views_.push_back(view); }
+void QtUi::AddOpenView(QtView* view) {
+  open_views_.push_back(view);
+}
 
 void QtUi::RemoveOpenView(QtView* view) {
   open_views_.erase(std::remove(open_views_.begin(), open_views_.end(), view), open_views_.end());
@@ -80,7 +82,9 @@ QtDialogView::QtDialogView(Window& logic, QtUi& ui, QWidget* parent)
   ui_.AddOpenView(this);
 }
 
-QtDialogView::~QtDialogView() { ui_.RemoveOpenView(this); }
+QtDialogView::~QtDialogView() {
+  ui_.RemoveOpenView(this);
+}
 
 void QtDialogView::Run(const std::function<void()>& op) {
   try {

@@ -15,7 +15,7 @@ class Ui : public EventPump {
  public:
   virtual void Message(const std::string& text) = 0;  // OK only
   virtual bool Confirm(const std::string& text) = 0;  // OK (true) or Cancel (false)
-  virtual void ShowModal(Window& window) = 0;          // returns when the window has closed
+  virtual void ShowModal(Window& window) = 0;         // returns when the window has closed
   void Pump() { Yield(0.0); }
 };
 

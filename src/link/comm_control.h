@@ -29,5 +29,4 @@ class CommControl {
   virtual void SetDtr(bool on) = 0;
 };
 
-
 }  // namespace kv

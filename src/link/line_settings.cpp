@@ -40,7 +40,8 @@ std::optional<LineSettings> ParseLineSettings(std::string_view text) {
   const auto baud = ParseInt(parts[0]);
   const auto data = ParseInt(parts[2]);
   const auto stop = ParseInt(parts[3]);
-  if (!baud || *baud <= 0 || !data || *data < 5 || *data > 8 || !stop || (*stop != 1 && *stop != 2)) {
+  if (!baud || *baud <= 0 || !data || *data < 5 || *data > 8 || !stop ||
+      (*stop != 1 && *stop != 2)) {
     return std::nullopt;
   }
   char parity = parts[1][0];

@@ -20,7 +20,9 @@ std::string Trim(const std::string& s) {
 
 PortMap::PortMap(std::string config_path) : config_path_(std::move(config_path)) {}
 
-void PortMap::Override(int port, std::string device) { overrides_[port] = std::move(device); }
+void PortMap::Override(int port, std::string device) {
+  overrides_[port] = std::move(device);
+}
 
 std::map<int, std::string> PortMap::ParseConfig(const std::string& text) {
   std::map<int, std::string> entries;

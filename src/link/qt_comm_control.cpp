@@ -64,7 +64,9 @@ void QtCommControl::SetCommPort(int /*port*/) {
   // The device was chosen by name when this control was made.
 }
 
-bool QtCommControl::IsOpen() const { return port_.isOpen(); }
+bool QtCommControl::IsOpen() const {
+  return port_.isOpen();
+}
 
 bool QtCommControl::IsPseudoTerminal() {
 #if defined(Q_OS_LINUX)

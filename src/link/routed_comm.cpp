@@ -21,7 +21,9 @@ void RoutedComm::SetCommPort(int port) {
   port_ = port;
 }
 
-bool RoutedComm::IsOpen() const { return device_ && device_->IsOpen(); }
+bool RoutedComm::IsOpen() const {
+  return device_ && device_->IsOpen();
+}
 
 void RoutedComm::Open() {
   if (IsOpen()) {
@@ -56,9 +58,13 @@ CommControl& RoutedComm::OpenDevice() {
   return *device_;
 }
 
-void RoutedComm::Write(std::string_view bytes) { OpenDevice().Write(bytes); }
+void RoutedComm::Write(std::string_view bytes) {
+  OpenDevice().Write(bytes);
+}
 
-Bytes RoutedComm::ReadAll() { return OpenDevice().ReadAll(); }
+Bytes RoutedComm::ReadAll() {
+  return OpenDevice().ReadAll();
+}
 
 void RoutedComm::SetDtr(bool on) {
   dtr_ = on;

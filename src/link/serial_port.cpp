@@ -38,9 +38,13 @@ void SerialPort::ClosePort() {
   }
 }
 
-void SerialPort::Send(std::string_view text) { comm_.Write(text); }
+void SerialPort::Send(std::string_view text) {
+  comm_.Write(text);
+}
 
-Bytes SerialPort::ReadInput() { return comm_.ReadAll(); }
+Bytes SerialPort::ReadInput() {
+  return comm_.ReadAll();
+}
 
 void SerialPort::YieldBefore(double start, double limit) {
   // Measured the same way as the loops' own test, so a wait never asks for a zero sleep.

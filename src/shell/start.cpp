@@ -125,8 +125,8 @@ void Start::MenUpProClick() {
     ui_.Message(NotConnectedText());
     return;
   }
-  Window* target = settings_.DeviceIdent.substr(0, 4) == "KV 3" ? windows_.UpdateproKv3
-                                                                : windows_.updatepro;
+  Window* target =
+      settings_.DeviceIdent.substr(0, 4) == "KV 3" ? windows_.UpdateproKv3 : windows_.updatepro;
   if (target != nullptr) {
     ui_.ShowModal(*target);
   }
@@ -150,9 +150,13 @@ void Start::MenuModemClick() {
   }
 }
 
-void Start::MenuInfoClick() { ui_.Message(InformationText()); }
+void Start::MenuInfoClick() {
+  ui_.Message(InformationText());
+}
 
-void Start::MenuDateiEndeClick() { quit_requested_ = true; }
+void Start::MenuDateiEndeClick() {
+  quit_requested_ = true;
+}
 
 void Start::CloseBox() {
   SaveSettings(settings_, switches_, config_path_);

@@ -25,7 +25,8 @@ struct StartWindows {
 // at close.
 class Start {
  public:
-  Start(Settings& settings, Ui& ui, StartWindows windows, std::string config_path = kConfigFileName);
+  Start(Settings& settings, Ui& ui, StartWindows windows,
+        std::string config_path = kConfigFileName);
 
   std::string Caption = "Wartung Kelvane";
   MenuItem MenuDatei{"&Datei"};

@@ -48,7 +48,9 @@ StartView::StartView(Start& logic, QtUi& ui) : logic_(logic), ui_(ui) {
   Render();
 }
 
-StartView::~StartView() { ui_.RemoveOpenView(this); }
+StartView::~StartView() {
+  ui_.RemoveOpenView(this);
+}
 
 QMenu* StartView::AddMenu(QMenuBar* bar, MenuItem& item, const char* name) {
   QMenu* menu = bar->addMenu(QString());

@@ -11,11 +11,10 @@ TEST(Cp1252, ConvertsEveryHighByteAndBack) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x41, "A"},          {0x80, "\u20AC"},     {0x81, "\u0081"}, {0x8A, "\u0160"},
-      {0x8D, "\u008D"},     {0x8F, "\u008F"},     {0x90, "\u0090"}, {0x91, "\u2018"},
-      {0x96, "\u2013"},     {0x9D, "\u009D"},     {0x9F, "\u0178"}, {0xA0, "\u00A0"},
-      {0xC4, "\u00C4"},     {0xD6, "\u00D6"},     {0xDC, "\u00DC"}, {0xDF, "\u00DF"},
-      {0xE4, "\u00E4"},     {0xF6, "\u00F6"},     {0xFC, "\u00FC"}, {0xFF, "\u00FF"},
+      {0x41, "A"},      {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8A, "\u0160"}, {0x8D, "\u008D"},
+      {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x91, "\u2018"}, {0x96, "\u2013"}, {0x9D, "\u009D"},
+      {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xC4, "\u00C4"}, {0xD6, "\u00D6"}, {0xDC, "\u00DC"},
+      {0xDF, "\u00DF"}, {0xE4, "\u00E4"}, {0xF6, "\u00F6"}, {0xFC, "\u00FC"}, {0xFF, "\u00FF"},
   };
   for (const Case& c : cases) {
     const std::string byte(1, Char(c.byte));

@@ -97,7 +97,7 @@ TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
     bool odd;
   };
   const Case cases[] = {
-      {"2400,E,7,1", B2400, false},  {"4800,O,7,1", B4800, true}, {"9600,O,7,1", B9600, true},
+      {"2400,E,7,1", B2400, false},   {"4800,O,7,1", B4800, true},    {"9600,O,7,1", B9600, true},
       {"19200,E,7,1", B19200, false}, {"19200,n,8,1", B19200, false},
   };
   Pty pty;

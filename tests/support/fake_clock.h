@@ -21,7 +21,9 @@ class FakeClock final : public Clock {
     std::mktime(&t);
     return t;
   }
-  void Advance(double seconds) { micros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+  void Advance(double seconds) {
+    micros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6));
+  }
   // A sleep always lets some time pass, however short it was asked to be.
   void AdvanceAtLeastOneTick(double seconds) {
     micros_ += std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds * 1e6)));

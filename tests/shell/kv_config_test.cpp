@@ -1,0 +1,137 @@
+#include "shell/kv_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+using test::TempDir;
+
+struct Loaded {
+  Settings settings;
+  ServiceSwitches switches;
+};
+
+Loaded LoadFrom(const TempDir& dir, const std::string* content) {
+  if (content != nullptr) {
+    dir.Write("KV.CFG", *content);
+  }
+  Loaded out;
+  out.settings.Connected = true;  // must be reset to the default
+  out.settings.DeviceIdent = "stale";
+  LoadSettings(out.settings, out.switches, dir.File("KV.CFG"));
+  return out;
+}
+
+TEST(LoadSettings, ReadsItemsAsTheKeysSay) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    std::string com, baud, parity, source, target;
+    bool modem_switch, tools, modem_entry;
+  };
+  const Case cases[] = {
+      {"no file: defaults", nullptr, "1", "9600", "O", "", "", false, false, false},
+      {"empty file: defaults", "", "1", "9600", "O", "", "", false, false, false},
+      {"full file",
+       "\\C\\2\r\n\\B\\4800\r\n\\P\\E\r\n\\Q\\C:\\fw\\a.LDR\r\n\\Z\\C:\\fw\\a.pr3\r\n"
+       "\\M\\\r\nEDT\r\n",
+       "2", "4800", "E", "C:\\fw\\a.LDR", "C:\\fw\\a.pr3", true, true, true},
+      {"port: last character only", "\\C\\12\r\n\\B\\19200\r\n", "2", "19200", "O", "", "", false,
+       false, false},
+      {"comma in a source path makes two items", "\\Q\\C:\\a,b\\c.LDR\r\n", "1", "9600", "O",
+       "C:\\a", "", false, false, false},
+      {"quoted item keeps its comma", "\"\\Q\\C:\\a,b\\c.LDR\"\r\n", "1", "9600", "O",
+       "C:\\a,b\\c.LDR", "", false, false, false},
+      {"modem without EDT", "\\M\\\r\n", "1", "9600", "O", "", "", true, false, true},
+      {"lower-case key ignored", "\\c\\2\r\n\\p\\E\r\nedt\r\n", "1", "9600", "O", "", "", false,
+       false, false},
+      {"later item wins", "\\P\\E\r\n\\B\\2400\r\n\\P\\O\r\n", "1", "2400", "O", "", "", false,
+       false, false},
+      {"key with nothing after it", "\\C\\\r\n\\P\\\r\n\\B\\\r\n", "\\", "", "\\", "", "", false,
+       false, false},
+      {"key followed by more still matches", "EDTX\r\n\\M\\yes\r\n", "1", "9600", "O", "", "", true,
+       true, true},
+      {"two items on one line", "\\C\\3,\\P\\E\r\n", "3", "9600", "E", "", "", false, false, false},
+      {"bare LF line ends", "\\C\\4\n\\B\\2400\n", "4", "2400", "O", "", "", false, false, false},
+      {"no line end after the last item", "\\C\\3", "3", "9600", "O", "", "", false, false, false},
+      {"unknown items ignored", "hello\r\n\\X\\1\r\n\\C\\2\r\n", "2", "9600", "O", "", "", false,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string content = c.content == nullptr ? "" : c.content;
+    const Loaded got = LoadFrom(dir, c.content == nullptr ? nullptr : &content);
+    EXPECT_EQ(got.settings.ComPort, c.com) << c.name;
+    EXPECT_EQ(got.settings.BaudRate, c.baud) << c.name;
+    EXPECT_EQ(got.settings.Parity, c.parity) << c.name;
+    EXPECT_EQ(got.settings.PackerSource, c.source) << c.name;
+    EXPECT_EQ(got.settings.PackerTarget, c.target) << c.name;
+    EXPECT_EQ(got.settings.ModemSwitch, c.modem_switch) << c.name;
+    EXPECT_EQ(got.switches.tools, c.tools) << c.name;
+    EXPECT_EQ(got.switches.modem, c.modem_entry) << c.name;
+    EXPECT_FALSE(got.settings.Connected) << c.name;
+    EXPECT_EQ(got.settings.DeviceIdent, "") << c.name;
+  }
+}
+
+TEST(SaveSettings, WritesTheLinesInKeyOrder) {
+  TempDir dir;
+  Settings settings;
+  ServiceSwitches switches;
+  SaveSettings(settings, switches, dir.File("KV.CFG"));
+  EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\1\r\n\\B\\9600\r\n\\P\\O\r\n");
+
+  settings.ComPort = "3";
+  settings.BaudRate = "4800";
+  settings.Parity = "E";
+  settings.PackerSource = "C:\\fw\\a,b.LDR";  // written as it is, without quotes
+  settings.PackerTarget = "C:\\fw\\a.pr3";
+  settings.ModemSwitch = true;
+  switches.tools = true;
+  SaveSettings(settings, switches, dir.File("KV.CFG"));
+  EXPECT_EQ(dir.Read("KV.CFG"),
+            "\\C\\3\r\n\\B\\4800\r\n\\P\\E\r\n\\Q\\C:\\fw\\a,b.LDR\r\n\\Z\\C:\\fw\\a.pr3\r\n"
+            "\\M\\\r\nEDT\r\n");
+  EXPECT_FALSE(dir.Exists("KV.CFG.tmp"));
+}
+
+TEST(SaveSettings, WhatIsWrittenIsReadBack) {
+  TempDir dir;
+  Settings settings;
+  settings.ComPort = "2";
+  settings.BaudRate = "19200";
+  settings.Parity = "E";
+  settings.PackerTarget = "/tmp/x.pr3";
+  ServiceSwitches switches{true, false};
+  SaveSettings(settings, switches, dir.File("KV.CFG"));
+  const Loaded got = LoadFrom(dir, nullptr);
+  EXPECT_EQ(got.settings.ComPort, "2");
+  EXPECT_EQ(got.settings.BaudRate, "19200");
+  EXPECT_EQ(got.settings.Parity, "E");
+  EXPECT_EQ(got.settings.PackerTarget, "/tmp/x.pr3");
+  EXPECT_TRUE(got.switches.tools);
+  EXPECT_FALSE(got.switches.modem);
+}
+
+TEST(SaveSettings, AFailedSaveLeavesTheOldFileWholeAndSaysNothing) {
+  TempDir dir;
+  const std::string old = "\\C\\4\r\n\\B\\2400\r\n\\P\\E\r\n";
+  dir.Write("KV.CFG", old);
+  // A directory in the way of the temporary file makes the write fail.
+  std::filesystem::create_directory(dir.path() / "KV.CFG.tmp");
+  Settings settings;
+  ServiceSwitches switches;
+  SaveSettings(settings, switches, dir.File("KV.CFG"));
+  EXPECT_EQ(dir.Read("KV.CFG"), old);
+  // Saving into a folder that does not exist is just as silent.
+  SaveSettings(settings, switches, dir.File("missing/KV.CFG"));
+  EXPECT_FALSE(dir.Exists("missing"));
+}
+
+}  // namespace
+}  // namespace kv
