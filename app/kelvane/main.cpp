@@ -5,9 +5,12 @@
 #include "base/clock.h"
 #include "base/qt_ui.h"
 #include "base/settings.h"
+#include "common/device_opener.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
+#include "link/verbindungstest.h"
+#include "link/verbindungstest_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
 
@@ -20,6 +23,17 @@ int main(int argc, char** argv) {
   kv::QtUi ui;
   kv::PortMap ports;
   kv::StartWindows windows;
+  // Each window owns its own port control, as each had its own serial control.
+  const kv::RoutedComm::Opener opener = [&clock](const std::string& device) {
+    return kv::OpenDevice(device, clock);
+  };
+
+  kv::RoutedComm verbindungstest_due(ports, opener);
+  kv::Verbindungstest verbindungstest(verbindungstest_due, settings, clock, ui);
+  ui.RegisterView("Verbindungstest", [](kv::Window& logic, kv::QtUi& qt_ui, QWidget* parent) {
+    return new kv::VerbindungstestView(static_cast<kv::Verbindungstest&>(logic), qt_ui, parent);
+  });
+  windows.Verbindungstest = &verbindungstest;
 
   kv::Start start(settings, ui, windows);
   start.Load();

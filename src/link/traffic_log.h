@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/controls.h"
+#include "base/ui.h"
+
+namespace kv {
+
+// Who is at the other end of the line; it decides the direction texts of the log and the variant
+// of the dialogue.
+enum class Peer { kKelvane, kModem };
+
+// The traffic box `datanz`: one line per unit that went over the line. An entry starts with its
+// direction mark ("T" sent by the PC, anything else received) followed by the unit's bytes.
+class TrafficLog {
+ public:
+  TrafficLog(TextBox& datanz, Ui& ui, Peer peer = Peer::kKelvane);
+
+  // Appends the entry's line, moves the caret to the end and lets the line show at once.
+  void AppendEntry(std::string_view entry);
+  void Clear();
+
+  Peer peer() const { return peer_; }
+
+  // The line an entry gives, without the line break before it (UTF-8).
+  static std::string EntryLine(std::string_view entry, Peer peer);
+  static std::string_view SentText(Peer peer);
+  static std::string_view ReceivedText(Peer peer);
+
+ private:
+  TextBox& datanz_;
+  Ui& ui_;
+  Peer peer_;
+};
+
+}  // namespace kv

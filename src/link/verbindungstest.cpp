@@ -1,0 +1,32 @@
+#include "link/verbindungstest.h"
+
+#include "base/bytes.h"
+
+namespace kv {
+
+Verbindungstest::Verbindungstest(CommControl& Due, Settings& settings, Clock& clock, Ui& ui)
+    : settings_(settings), test_(Due, settings, clock, ui) {}
+
+void Verbindungstest::Load() {
+  // The pair labels fill in when the test starts; the port is known now.
+  Baudanz.caption.clear();
+  Paritaetanz.caption.clear();
+  ShowPort();
+}
+
+void Verbindungstest::ShowPort() {
+  const std::string& port = settings_.ComPort;
+  COM.caption =
+      "Schnittstelle: COM" + Cp1252ToUtf8(port.empty() ? port : port.substr(port.size() - 1));
+}
+
+void Verbindungstest::Activate() {
+  test_.DetectLine([this](std::string_view baud, std::string_view parity) {
+    Baudanz.caption = Cp1252ToUtf8(baud);
+    Paritaetanz.caption = ParityWord(parity);
+    ShowPort();
+  });
+  Close();
+}
+
+}  // namespace kv

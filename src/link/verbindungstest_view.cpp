@@ -1,0 +1,61 @@
+#include "link/verbindungstest_view.h"
+
+#include <QGridLayout>
+
+namespace kv {
+namespace {
+
+void Show(QLabel* widget, const Label& label) {
+  widget->setText(QtUi::DisplayText(label.caption));
+  widget->setVisible(label.visible);
+  widget->setEnabled(label.enabled);
+}
+
+}  // namespace
+
+VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent)
+    : QtDialogView(logic, ui, parent),
+      logic_(logic),
+      label3_(AddLabel("Label3")),
+      label1_(AddLabel("Label1")),
+      baudanz_(AddLabel("Baudanz")),
+      label2_(AddLabel("Label2")),
+      paritaetanz_(AddLabel("Paritätanz")),
+      com_(AddLabel("COM")) {
+  setObjectName(QStringLiteral("Verbindungstest"));
+  QFont heading = label3_->font();
+  heading.setPointSizeF(heading.pointSizeF() * 1.5);
+  heading.setBold(true);
+  label3_->setFont(heading);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(24, 16, 24, 16);
+  grid->setHorizontalSpacing(16);
+  grid->addWidget(label3_, 0, 0, 1, 2);
+  grid->addWidget(label1_, 1, 0);
+  grid->addWidget(baudanz_, 1, 1);
+  grid->addWidget(label2_, 2, 0);
+  grid->addWidget(paritaetanz_, 2, 1);
+  grid->addWidget(com_, 3, 0, 1, 2);
+  grid->setRowMinimumHeight(3, 32);
+  setMinimumWidth(300);
+  Render();
+}
+
+QLabel* VerbindungstestView::AddLabel(const char* name) {
+  auto* label = new QLabel(this);
+  label->setObjectName(QString::fromUtf8(name));
+  return label;
+}
+
+void VerbindungstestView::Render() {
+  setWindowTitle(QtUi::DisplayText(logic_.Caption));
+  Show(label3_, logic_.Label3);
+  Show(label1_, logic_.Label1);
+  Show(baudanz_, logic_.Baudanz);
+  Show(label2_, logic_.Label2);
+  Show(paritaetanz_, logic_.Paritaetanz);
+  Show(com_, logic_.COM);
+}
+
+}  // namespace kv

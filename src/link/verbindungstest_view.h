@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLabel>
+
+#include "base/qt_ui.h"
+#include "link/verbindungstest.h"
+
+namespace kv {
+
+// The connection test window: a heading, the pair being tried and the port.
+class VerbindungstestView final : public QtDialogView {
+ public:
+  VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent);
+  void Render() override;
+
+ private:
+  QLabel* AddLabel(const char* name);
+
+  Verbindungstest& logic_;
+  QLabel* label3_;
+  QLabel* label1_;
+  QLabel* baudanz_;
+  QLabel* label2_;
+  QLabel* paritaetanz_;
+  QLabel* com_;
+};
+
+}  // namespace kv
