@@ -1,0 +1,118 @@
+#include "link/port_map.h"
+
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "link/line_settings.h"
+#include "link/routed_comm.h"
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+TEST(PortMap, NamesFromKvPortsCfgElseTheSystemDefault) {
+  test::TempDir dir;
+  dir.Write("KVPORTS.CFG",
+            "# ports of this bench\r\n"
+            "COM1=/dev/ttyUSB0\r\n"
+            "  COM2 = sim:KV3?line=4800E  \n"
+            "COM3=\n"
+            "COMX=/dev/null\n"
+            "garbage\n"
+            "COM12=/dev/ttyACM1\n");
+  PortMap ports(dir.File("KVPORTS.CFG"));
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB0");
+  EXPECT_EQ(ports.DeviceFor(2), "sim:KV3?line=4800E");
+  EXPECT_EQ(ports.DeviceFor(3), PortMap::DefaultDevice(3));  // empty entry: no entry
+  EXPECT_EQ(ports.DeviceFor(12), "/dev/ttyACM1");
+  EXPECT_EQ(ports.DeviceFor(4), PortMap::DefaultDevice(4));
+#if !defined(_WIN32)
+  EXPECT_EQ(PortMap::DefaultDevice(1), "/dev/ttyS0");
+  EXPECT_EQ(PortMap::DefaultDevice(4), "/dev/ttyS3");
+#endif
+  ports.Override(1, "/dev/pts/9");
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/pts/9");
+  // An edit of the file counts at the next look-up.
+  dir.Write("KVPORTS.CFG", "COM2=/dev/ttyUSB7\n");
+  EXPECT_EQ(ports.DeviceFor(2), "/dev/ttyUSB7");
+}
+
+TEST(PortMap, NoFileMeansDefaults) {
+  PortMap ports("/nonexistent/KVPORTS.CFG");
+  EXPECT_EQ(ports.DeviceFor(2), PortMap::DefaultDevice(2));
+}
+
+TEST(LineSettings, TextsTakenApart) {
+  const auto dialogue = ParseLineSettings("4800,E,7,1");
+  ASSERT_TRUE(dialogue);
+  EXPECT_EQ(dialogue->baud, 4800);
+  EXPECT_EQ(dialogue->parity, 'E');
+  EXPECT_EQ(dialogue->data_bits, 7);
+  EXPECT_EQ(dialogue->stop_bits, 1);
+  const auto update = ParseLineSettings(kUpdateLineSettings);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->parity, 'N');
+  EXPECT_EQ(update->data_bits, 8);
+  for (const char* bad : {"", "9600", "9600,O,7", "9600,X,7,1", "x,O,7,1", "9600,O,9,1",
+                          "9600,O,7,3", "9600,OO,7,1", "-1,O,7,1", "9600,\\,7,1"}) {
+    EXPECT_FALSE(ParseLineSettings(bad)) << bad;
+  }
+  EXPECT_EQ(DialogueLineSettings("9600", "O"), "9600,O,7,1");
+}
+
+class RoutedCommTest : public ::testing::Test {
+ protected:
+  RoutedCommTest()
+      : ports(dir.File("KVPORTS.CFG")),
+        comm(ports, [this](const std::string& device) -> std::unique_ptr<CommControl> {
+          opened.push_back(device);
+          if (device == "missing") {
+            return nullptr;
+          }
+          auto fake = std::make_unique<test::FakeComm>(clock);
+          last = fake.get();
+          return fake;
+        }) {}
+
+  test::TempDir dir;
+  test::FakeClock clock;
+  PortMap ports;
+  std::vector<std::string> opened;
+  test::FakeComm* last = nullptr;
+  RoutedComm comm;
+};
+
+TEST_F(RoutedCommTest, OpensTheMappedDeviceWithTheSettingsGivenBefore) {
+  dir.Write("KVPORTS.CFG", "COM2=dev-two\n");
+  comm.SetSettings("4800,E,7,1");
+  comm.SetCommPort(2);
+  comm.Open();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{"dev-two"});
+  EXPECT_EQ(last->settings(), "4800,E,7,1");
+  EXPECT_TRUE(comm.IsOpen());
+  comm.SetSettings("19200,n,8,1");  // reaches the open device at once
+  EXPECT_EQ(last->settings(), "19200,n,8,1");
+  EXPECT_THROW(comm.SetCommPort(3), PortError);
+  comm.Write("S");
+  EXPECT_EQ(last->Writes(), std::vector<std::string>{"S"});
+  comm.Close();
+  EXPECT_FALSE(comm.IsOpen());
+  comm.Close();  // closing a closed port is no failure
+}
+
+TEST_F(RoutedCommTest, FailuresAsPortErrors) {
+  comm.SetCommPort(0);  // ComPort "\" reads as 0
+  EXPECT_THROW(comm.Open(), PortError);
+  dir.Write("KVPORTS.CFG", "COM1=missing\n");
+  comm.SetCommPort(1);
+  EXPECT_THROW(comm.Open(), PortError);
+  EXPECT_FALSE(comm.IsOpen());
+  EXPECT_THROW(comm.Write("S"), PortError);
+  EXPECT_THROW(comm.ReadAll(), PortError);
+}
+
+}  // namespace
+}  // namespace kv
