@@ -55,8 +55,15 @@ bool ConnectionTest::DetectLine(const ShowPair& show) {
   return false;
 }
 
-void ConnectionTest::YieldBefore(double deadline) {
-  ui_.Yield(std::clamp(deadline - clock_.Now(), 0.0, kPollInterval));
+bool ConnectionTest::WaitingSince(double start, double limit) {
+  // The time left is worked out from the same difference the limit is tested on, so a wait
+  // that goes on always sleeps a little and time moves on.
+  const double left = limit - (clock_.Now() - start);
+  if (left <= 0.0) {
+    return false;
+  }
+  ui_.Yield(std::min(left, kPollInterval));
+  return true;
 }
 
 int ConnectionTest::Probe(std::string_view baud, std::string_view parity) {
@@ -92,8 +99,7 @@ void ConnectionTest::AskIdentity(int& result) {
   const double start = clock_.Now();
   Bytes answer;
   // Each read replaces the answer: "A" must come alone in the first read that delivers.
-  while (answer.empty() && clock_.Now() - start < kFirstAnswerWait) {
-    YieldBefore(start + kFirstAnswerWait);
+  while (answer.empty() && WaitingSince(start, kFirstAnswerWait)) {
     answer = port_.ReadInput();
   }
   if (answer != "A") {
@@ -101,8 +107,7 @@ void ConnectionTest::AskIdentity(int& result) {
   }
   port_.Send("K");
   answer.clear();
-  while ((answer.empty() || answer.back() != kCR) && clock_.Now() - start < kIdentityWait) {
-    YieldBefore(start + kIdentityWait);
+  while ((answer.empty() || answer.back() != kCR) && WaitingSince(start, kIdentityWait)) {
     answer += port_.ReadInput();
   }
   port_.Send("A");

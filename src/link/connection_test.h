@@ -58,7 +58,8 @@ class ConnectionTest {
  private:
   // The probe's dialogue after the port is open and "S" has gone out; sets result as it goes.
   void AskIdentity(int& result);
-  void YieldBefore(double deadline);
+  // False once limit seconds have passed since start; else yields until the next poll.
+  bool WaitingSince(double start, double limit);
 
   SerialPort port_;
   Settings& settings_;
