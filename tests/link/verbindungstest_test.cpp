@@ -1,0 +1,134 @@
+#include "link/verbindungstest.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "link/port_map.h"
+#include "link/routed_comm.h"
+#include "shell/start.h"
+#include "sim/sim_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+using test::FakeClock;
+using test::RecordingUi;
+using Strings = std::vector<std::string>;
+
+// The window as the program wires it: its own port control, routed through the port map to the
+// simulated device named for COM1.
+class VerbindungstestTest : public ::testing::Test {
+ protected:
+  explicit VerbindungstestTest(std::string device = "sim:KV2?line=4800E&level=0123456789ABCDEF")
+      : ports(dir.File("KVPORTS.CFG")),
+        due(ports, [this](const std::string& name) { return OpenSimPort(name, clock, registry); }) {
+    ports.Override(1, std::move(device));
+    settings.BaudRate = "9600";
+    settings.Parity = "O";
+  }
+
+  test::TempDir dir;
+  FakeClock clock;
+  RecordingUi ui{clock};
+  SimRegistry registry;
+  PortMap ports;
+  RoutedComm due;
+  Settings settings;
+  Verbindungstest window{due, settings, clock, ui};
+};
+
+TEST_F(VerbindungstestTest, ControlsOfTheWindow) {
+  EXPECT_EQ(window.Name(), "Verbindungstest");
+  EXPECT_EQ(window.Caption, "Verbindung mit Kelvane prüfen");
+  EXPECT_EQ(window.Label3.caption, "Testparameter");
+  EXPECT_EQ(window.Label1.caption, "Baudrate:");
+  EXPECT_EQ(window.Label2.caption, "Parität:");
+}
+
+TEST_F(VerbindungstestTest, LabelsShowThePairBeingTriedAndTheWindowClosesItself) {
+  std::vector<std::pair<std::string, std::string>> seen;
+  ui.on_yield = [&] {
+    const std::pair<std::string, std::string> now{window.Baudanz.caption,
+                                                  window.Paritaetanz.caption};
+    if (!now.first.empty() && (seen.empty() || seen.back() != now)) {
+      seen.push_back(now);
+    }
+    EXPECT_EQ(window.COM.caption, "Schnittstelle: COM1");
+  };
+  ui.ShowModal(window);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"9600", "ungerade"}, {"2400", "gerade"}, {"2400", "ungerade"}, {"4800", "gerade"}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(window.Baudanz.caption, "4800");
+  EXPECT_EQ(window.Paritaetanz.caption, "gerade");
+  EXPECT_TRUE(window.CloseRequested());
+  EXPECT_TRUE(settings.Connected);
+  EXPECT_EQ(settings.DeviceIdent, "KV 2 0123456789ABCDEF");
+}
+
+TEST_F(VerbindungstestTest, PortLabelShowsTheLastCharacterOfComPort) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"3", "Schnittstelle: COM3"}, {"12", "Schnittstelle: COM2"}, {"", "Schnittstelle: COM"}};
+  for (const auto& [port, label] : cases) {
+    settings.ComPort = port;
+    window.Load();
+    EXPECT_EQ(window.COM.caption, label) << port;
+  }
+}
+
+TEST_F(VerbindungstestTest, MenuVerbReportsTheDeviceFound) {
+  Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
+  start.MenuVerbClick();
+  EXPECT_EQ(ui.shown, Strings{"Verbindungstest"});
+  EXPECT_EQ(ui.messages, Strings{"Verbindung ist hergestellt!\r\n"
+                                 "\r\n"
+                                 "Gerätetyp: KV 2\r\n"
+                                 "Softwarestand: 0123456789ABCDEF\r\n"
+                                 "Baudrate: 4800\r\n"
+                                 "Parität: gerade\r\n"
+                                 "Datenbits: 7\r\n"
+                                 "COM-Port: 1"});
+  // The close box keeps the line found for the next run.
+  start.CloseBox();
+  EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\1\r\n\\B\\4800\r\n\\P\\E\r\n");
+}
+
+class VerbindungstestWithoutIdentity : public VerbindungstestTest {
+ protected:
+  VerbindungstestWithoutIdentity() : VerbindungstestTest("sim:KV3?line=19200O&ident=none") {}
+};
+
+TEST_F(VerbindungstestWithoutIdentity, ReportShowsAQuestionMark) {
+  Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
+  start.MenuVerbClick();
+  EXPECT_EQ(ui.messages, Strings{"Verbindung ist hergestellt!\r\n"
+                                 "\r\n"
+                                 "Gerätetyp: ?\r\n"
+                                 "Softwarestand: \r\n"
+                                 "Baudrate: 19200\r\n"
+                                 "Parität: ungerade\r\n"
+                                 "Datenbits: 7\r\n"
+                                 "COM-Port: 1"});
+}
+
+class VerbindungstestBusyPort : public VerbindungstestTest {
+ protected:
+  VerbindungstestBusyPort() : VerbindungstestTest("sim:KV3?openfail=*") {}
+};
+
+TEST_F(VerbindungstestBusyPort, OneMessageThenTheNotConnectedMessage) {
+  Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
+  start.MenuVerbClick();
+  EXPECT_EQ(ui.messages, (Strings{"COM1: lässt sich nicht öffnen!", Start::NotConnectedText()}));
+  EXPECT_TRUE(window.CloseRequested());
+  EXPECT_FALSE(settings.Connected);
+  EXPECT_EQ(window.Baudanz.caption, "9600");
+  EXPECT_EQ(window.Paritaetanz.caption, "ungerade");
+}
+
+}  // namespace
+}  // namespace kv
