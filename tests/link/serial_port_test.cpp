@@ -99,9 +99,9 @@ TEST_F(SerialPortTest, ReceiveAnyReturnsOneReadWithinTheSecond) {
     const double took = local_clock.Now() - start;
     if (c.expected.empty()) {
       EXPECT_GE(took, 1.0) << c.name;
-      EXPECT_LT(took, 1.01) << c.name;
+      EXPECT_LE(took, 1.0 + kPollInterval) << c.name;
     } else {
-      EXPECT_LT(took, c.at + 0.01) << c.name;
+      EXPECT_LE(took, c.at + kPollInterval) << c.name;
     }
   }
 }
@@ -142,7 +142,8 @@ TEST_F(SerialPortTest, ReceiveFrameGivesUpAfterAGapOfOneSecond) {
   comm.Deliver("4\r", 1.2);
   const double start = clock.Now();
   EXPECT_EQ(port.ReceiveFrame(), "123");
-  EXPECT_NEAR(clock.Now() - start, 1.0, 0.01);
+  // The gap counts from the last character, which the first poll took.
+  EXPECT_NEAR(clock.Now() - start, 1.0 + kPollInterval, 1e-6);
   EXPECT_EQ(port.ReceiveFrame(), "4\r");
 }
 
@@ -163,7 +164,7 @@ TEST_F(SerialPortTest, ReceiveFrameWaitsAsLongAsCharactersKeepComing) {
 TEST_F(SerialPortTest, ReceiveFrameWithNothingGivesAnEmptyFrameAfterOneSecond) {
   port.OpenPort();
   EXPECT_EQ(port.ReceiveFrame(), "");
-  EXPECT_NEAR(clock.Now(), 1.0, 0.01);
+  EXPECT_NEAR(clock.Now(), 1.0, 1e-6);
 }
 
 TEST(PortNumber, IsTheNumericValueOfComPort) {
