@@ -2,17 +2,8 @@
 // pseudo-terminal, in real time.
 #if !defined(_WIN32)
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,15 +14,12 @@
 #include "link/qt_comm_control.h"
 #include "link/recording_comm.h"
 #include "link/routed_comm.h"
+#include "link/sim_program.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace kv {
 namespace {
-
-const char* const kSimProgram = KV_BINARY_DIR "/app/kelvane-sim/kelvane-sim";
 
 // A Ui that records its boxes and really waits.
 class WaitingUi final : public Ui {
@@ -52,70 +40,9 @@ class WaitingUi final : public Ui {
   QtEventPump pump_;
 };
 
-// kelvane-sim with its stdout on a pipe; killed at the end of the test.
-class SimProgram {
- public:
-  explicit SimProgram(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) {
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    args.insert(args.begin(), kSimProgram);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-      argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kSimProgram, &actions, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-  }
-  ~SimProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) {
-      close(stdout_);
-    }
-  }
-  SimProgram(const SimProgram&) = delete;
-  SimProgram& operator=(const SimProgram&) = delete;
-
-  // The first line it prints: the terminal's path. Empty when nothing comes within 10 s.
-  std::string TerminalPath() {
-    std::string line;
-    for (int waited = 0; pid_ > 0 && waited < 100;) {
-      pollfd watch{stdout_, POLLIN, 0};
-      if (poll(&watch, 1, 100) <= 0) {
-        ++waited;
-        continue;
-      }
-      char c = 0;
-      if (read(stdout_, &c, 1) != 1 || c == '\n') {
-        break;
-      }
-      line += c;
-    }
-    return line;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-};
-
 TEST(ConnectionTestOnPty, FindsTheDeviceAt4800EvenThroughTheSerialPort) {
   test::QtApp();
-  SimProgram sim({"KV3", "line=4800E"});
+  test::SimProgram sim({"KV3", "line=4800E"});
   const std::string path = sim.TerminalPath();
   ASSERT_EQ(path.rfind("/dev/", 0), 0u) << "kelvane-sim printed: " << path;
 
