@@ -24,7 +24,11 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
       com_(AddLabel("COM")) {
   setObjectName(QStringLiteral("Verbindungstest"));
   QFont heading = label3_->font();
-  heading.setPointSizeF(heading.pointSizeF() * 1.5);
+  if (heading.pointSizeF() > 0) {
+    heading.setPointSizeF(heading.pointSizeF() * 1.5);
+  } else {
+    heading.setPixelSize(heading.pixelSize() * 3 / 2);
+  }
   heading.setBold(true);
   label3_->setFont(heading);
 
