@@ -14,7 +14,7 @@
 #include "link/qt_comm_control.h"
 #include "link/recording_comm.h"
 #include "link/routed_comm.h"
-#include "link/sim_program.h"
+#include "support/sim_program.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 

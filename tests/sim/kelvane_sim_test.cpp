@@ -5,12 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "support/sim_program.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,96 +19,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-const char* const kProgram = KV_BINARY_DIR "/app/kelvane-sim/kelvane-sim";
 
 double Seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// kelvane-sim running with its stdout on a pipe; ended with SIGTERM when the test is done.
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    args.insert(args.begin(), kProgram);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-      argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, kProgram, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << kProgram << ": " << std::strerror(rc);
-      pid_ = -1;
-    }
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) {
-      close(stdout_);
-    }
-  }
-
-  // The next line the program prints, without its line end; empty after 10 s or at its end.
-  std::string ReadLine() {
-    std::string line;
-    const double end = Seconds() + 10.0;
-    while (Seconds() < end) {
-      pollfd watch{stdout_, POLLIN, 0};
-      if (poll(&watch, 1, 100) <= 0) {
-        continue;
-      }
-      char c = 0;
-      if (read(stdout_, &c, 1) != 1) {
-        break;
-      }
-      if (c == '\n') {
-        return line;
-      }
-      line += c;
-    }
-    return line;
-  }
-
-  // Sends the signal and returns the exit status, or -1 when it did not end normally.
-  int End(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-};
+using SimProcess = kv::test::SimProgram;
 
 // Opens the terminal like a serial port: raw, 7 data bits, parity, one stop bit. The terminal
 // keeps only the speed and odd parity of that, and refuses (EINVAL) a change that lies in the

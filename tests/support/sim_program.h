@@ -1,5 +1,5 @@
 #pragma once
-// kelvane-sim started as a program, for the tests that go through a real serial port.
+// kelvane-sim started as a program, for the tests that go through a real pseudo-terminal.
 #if !defined(_WIN32)
 
 #include <poll.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class SimProgram {
   }
   ~SimProgram() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (stdout_ >= 0) {
@@ -55,22 +56,42 @@ class SimProgram {
   SimProgram(const SimProgram&) = delete;
   SimProgram& operator=(const SimProgram&) = delete;
 
-  // The first line it prints: the terminal's path. Empty when nothing comes within 10 s.
-  std::string TerminalPath() {
+  bool Started() const { return pid_ > 0; }
+
+  // The next line it prints, without its line end; empty after 10 s or at its end.
+  std::string ReadLine() {
     std::string line;
-    for (int waited = 0; pid_ > 0 && waited < 100;) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stdout_ >= 0 && std::chrono::steady_clock::now() < end) {
       pollfd watch{stdout_, POLLIN, 0};
       if (poll(&watch, 1, 100) <= 0) {
-        ++waited;
         continue;
       }
       char c = 0;
-      if (read(stdout_, &c, 1) != 1 || c == '\n') {
+      if (read(stdout_, &c, 1) != 1) {
         break;
+      }
+      if (c == '\n') {
+        return line;
       }
       line += c;
     }
     return line;
+  }
+
+  // The first line it prints is the terminal's path.
+  std::string TerminalPath() { return ReadLine(); }
+
+  // Sends the signal and returns the exit status, or -1 when it did not end normally.
+  int End(int signal) {
+    kill(pid_, signal);
+    return Wait();
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
