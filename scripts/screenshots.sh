@@ -36,5 +36,7 @@ start_program '\\C\\1\r\n\\B\\9600\r\n\\P\\O\r\n' 'COM1=sim:KV3?line=19200O'
 xdotool mousemove 162 9 click 1  # Verbindungstest
 sleep 2.2
 import -window root -crop 520x140+0+0 "$out/verbindungstest.png"
+sleep 4  # the search ends at 19200 odd and the report shows
+import -window root -crop 420x180+0+0 "$out/verbindungsbericht.png"
 kill $app 2>/dev/null || true
-echo "docs/main-window.png docs/verbindungstest.png"
+echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png"
