@@ -15,7 +15,8 @@ void RoutedComm::SetSettings(std::string_view settings) {
 }
 
 void RoutedComm::SetCommPort(int port) {
-  if (device_ && port != port_) {
+  // A device that closed itself after a failure no longer holds the port.
+  if (IsOpen() && port != port_) {
     throw PortError("Port ist bereits geöffnet");
   }
   port_ = port;

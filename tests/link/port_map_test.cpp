@@ -114,5 +114,24 @@ TEST_F(RoutedCommTest, FailuresAsPortErrors) {
   EXPECT_THROW(comm.ReadAll(), PortError);
 }
 
+TEST_F(RoutedCommTest, ADeviceThatClosedItselfFreesThePortChoice) {
+  dir.Write("KVPORTS.CFG", "COM1=dev-one\nCOM2=dev-two\n");
+  comm.SetSettings("9600,O,7,1");
+  comm.SetCommPort(1);
+  comm.Open();
+  ASSERT_NE(last, nullptr);
+  // The line dropped: the device gave up the port on its own, so the caller's close finds it
+  // closed and does nothing.
+  last->Close();
+  ASSERT_FALSE(comm.IsOpen());
+  // Another COM port chosen in the menu: the next opening must reach it.
+  EXPECT_NO_THROW(comm.SetCommPort(2));
+  EXPECT_NO_THROW(comm.Open());
+  EXPECT_EQ(opened, (std::vector<std::string>{"dev-one", "dev-two"}));
+  EXPECT_TRUE(comm.IsOpen());
+  EXPECT_EQ(last->settings(), "9600,O,7,1");
+  EXPECT_EQ(last->port(), 2);
+}
+
 }  // namespace
 }  // namespace kv
