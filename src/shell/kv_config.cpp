@@ -42,10 +42,13 @@ std::vector<std::string> SplitConfigItems(const std::string& text) {
     std::string item;
     i = start;
     if (i < n && text[i] == '"') {
-      const std::size_t close = text.find('"', i + 1);
-      const std::size_t end = close == std::string::npos ? n : close;
+      // The quotes keep commas in the item, not line ends: a quote left open ends with its line.
+      std::size_t end = i + 1;
+      while (end < n && text[end] != '"' && !IsLineEnd(text[end])) {
+        ++end;
+      }
       item = text.substr(i + 1, end - i - 1);
-      i = close == std::string::npos ? n : close + 1;
+      i = end < n && text[end] == '"' ? end + 1 : end;
       // Whatever stands between the closing quote and the next separator is dropped.
       while (i < n && text[i] != ',' && !IsLineEnd(text[i])) {
         ++i;

@@ -47,6 +47,8 @@ TEST(LoadSettings, ReadsItemsAsTheKeysSay) {
        "C:\\a", "", false, false, false},
       {"quoted item keeps its comma", "\"\\Q\\C:\\a,b\\c.LDR\"\r\n", "1", "9600", "O",
        "C:\\a,b\\c.LDR", "", false, false, false},
+      {"an open quote ends with its line", "\"\\Q\\C:\\a,b\r\n\\C\\3\r\n", "3", "9600", "O",
+       "C:\\a,b", "", false, false, false},
       {"modem without EDT", "\\M\\\r\n", "1", "9600", "O", "", "", true, false, true},
       {"lower-case key ignored", "\\c\\2\r\n\\p\\E\r\nedt\r\n", "1", "9600", "O", "", "", false,
        false, false},
