@@ -30,12 +30,15 @@ QWidget* QtUi::ActiveParent() const {
 void QtUi::Message(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),
                   QMessageBox::Ok, ActiveParent());
+  // Every character as it stands: a text that looks like markup must not be rendered as such.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 bool QtUi::Confirm(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),
                   QMessageBox::Ok | QMessageBox::Cancel, ActiveParent());
+  box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
   box.setDefaultButton(QMessageBox::Ok);
   return box.exec() == QMessageBox::Ok;

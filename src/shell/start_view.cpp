@@ -84,6 +84,8 @@ void StartView::Run(void (Start::*op)()) {
     (logic_.*op)();
   } catch (const std::exception& e) {
     ui_.Message(std::string("Unerwarteter Fehler: ") + e.what());
+  } catch (...) {
+    ui_.Message("Unerwarteter Fehler");
   }
   Render();
   if (logic_.QuitRequested()) {
@@ -101,7 +103,8 @@ void StartView::Render() {
 }
 
 void StartView::closeEvent(QCloseEvent* event) {
-  logic_.CloseBox();
+  // Through Run, so that nothing thrown while saving escapes into Qt's event handling.
+  Run(&Start::CloseBox);
   event->accept();
   QApplication::exit(0);
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -65,6 +71,53 @@ TEST(StartView, ShowsTheMenuTreeAndMarksTheChosenPort) {
   EXPECT_EQ(view.Entry("MenuCOM1")->text(), QStringLiteral("COM1: <"));
   EXPECT_EQ(view.Entry("MenuCOM3")->text(), QStringLiteral("COM3:"));
   EXPECT_EQ(settings.ComPort, "1");
+}
+
+TEST(StartView, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItStands) {
+  test::QtApp();
+  test::TempDir dir;
+  Settings settings;
+  QtUi ui;
+  StubWindow verbindungstest;
+  StartWindows windows;
+  windows.Verbindungstest = &verbindungstest;
+  Start start(settings, ui, windows, dir.File("KV.CFG"));
+  start.Load();
+  StartView view(start, ui);
+  view.show();
+
+  struct Box {
+    QString text;
+    Qt::TextFormat format;
+  };
+  std::vector<Box> boxes;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxes.push_back({box->text(), box->textFormat()});
+      box->accept();
+    }
+  });
+  closer.start(1);
+
+  const struct {
+    std::function<void()> fault;
+    const char* message;
+  } cases[] = {
+      {[] { throw 42; }, "Unerwarteter Fehler"},
+      {[] { throw std::runtime_error("<b>fett</b>"); }, "Unerwarteter Fehler: <b>fett</b>"},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    ui.RegisterView("Verbindungstest", [&c](Window&, QtUi&, QWidget*) -> QDialog* {
+      c.fault();
+      return nullptr;
+    });
+    view.Entry("MenuVerb")->trigger();
+    ASSERT_EQ(boxes.size(), 1u) << c.message;
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(boxes[0].format, Qt::PlainText) << c.message;
+  }
 }
 
 }  // namespace
