@@ -12,6 +12,8 @@ void Verbindungstest::Load() {
   Baudanz.caption.clear();
   Paritaetanz.caption.clear();
   ShowPort();
+  // A window closed before its test ran must not leave the previous test's answer standing.
+  settings_.Connected = false;
 }
 
 void Verbindungstest::ShowPort() {

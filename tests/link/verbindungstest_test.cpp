@@ -80,6 +80,13 @@ TEST_F(VerbindungstestTest, PortLabelShowsTheLastCharacterOfComPort) {
   }
 }
 
+TEST_F(VerbindungstestTest, AWindowClosedBeforeItsTestRanLeavesNotConnected) {
+  settings.Connected = true;  // from an earlier test
+  window.Load();
+  window.Close();  // closed before the activation could start the test
+  EXPECT_FALSE(settings.Connected);
+}
+
 TEST_F(VerbindungstestTest, MenuVerbReportsTheDeviceFound) {
   Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
   start.MenuVerbClick();
