@@ -48,10 +48,11 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
   std::size_t record = 0;
   while (record < zuo_table.size() && zuo_table[record] != '\0') {
     const std::size_t end = zuo_table.find('\0', record);
-    if (end == Bytes::npos || end < record + kNumberSize) {
+    if (end == Bytes::npos) {
       ui.Message(kParLinkFailure);
       return false;
     }
+    // A record shorter than its number holds no group.
     for (std::size_t at = record + kNumberSize; at < end; at += kGroupSize) {
       const std::string_view group =
           std::string_view(zuo_table).substr(at, std::min(kGroupSize, end - at));
@@ -71,11 +72,12 @@ Bytes LookupAssignment(std::string_view number, const Bytes& zuo_table, Ui& ui) 
   std::size_t record = 0;
   while (record < zuo_table.size() && zuo_table[record] != '\0') {
     const std::size_t end = zuo_table.find('\0', record);
-    if (end == Bytes::npos || end < record + kNumberSize) {
+    if (end == Bytes::npos) {
       ui.Message(kMesLinkFailure);
       return {};
     }
-    if (zuo_table.compare(record, kNumberSize, number) == 0) {
+    // A record shorter than a number matches none and is passed over.
+    if (end - record >= kNumberSize && zuo_table.compare(record, kNumberSize, number) == 0) {
       Bytes list = zuo_table.substr(record + kNumberSize, end - record - kNumberSize);
       if (!list.empty() && list.size() % kGroupSize == 0) {
         return list;

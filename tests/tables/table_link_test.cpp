@@ -74,6 +74,15 @@ TEST_F(TableLinkTest, AZuoRecordWithoutItsEndIsAnUnexpectedFailure) {
                 "Fehler bei der Verknüpfung der Messstellen- mit der Zuordnungstabelle"}));
 }
 
+TEST_F(TableLinkTest, AZuoRecordShorterThanItsNumberIsPassedOver) {
+  // Not from the parser: a record of 4 bytes before a good one.
+  const Bytes zuo = Bytes("0017") + B({0}) + "000047110003" + B({0, 0});
+  EXPECT_TRUE(CheckAssignedParameters(test::GoodParTable(), zuo, ui));
+  EXPECT_EQ(LookupAssignment("00004711", zuo, ui), "0003");
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui.confirms.empty());
+}
+
 TEST(ParameterDefinedTest, LooksAtRecordStartsOnly) {
   // 0099 stands in the name field of the first record, not at a record start.
   const Bytes par = Bytes("0017 0099      bar") + B({0}) + "0003 Temp      C  " + B({0, 0, 0});
