@@ -9,6 +9,11 @@
 namespace kv {
 
 Bytes ReadFileBytes(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    // A folder opens as an empty stream on some systems; it is no file to read.
+    throw FileError("Datei lässt sich nicht öffnen: " + path);
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw FileError("Datei lässt sich nicht öffnen: " + path);
