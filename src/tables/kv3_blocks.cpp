@@ -40,6 +40,43 @@ Kv3Block Failure(std::string reason) {
   return Kv3Block{{}, std::move(reason)};
 }
 
+// Where an office block's head stands: the office name and its 3-character code, each ended by a
+// zero byte, right after the two zero bytes that end the block before.
+struct OfficeHead {
+  enum class Kind { kOffice, kTableEnd, kFaulty } kind = Kind::kFaulty;
+  std::string_view name;
+  std::string_view code;
+  std::size_t after_name = 0;  // the first byte after the name's zero byte
+  std::size_t next = 0;        // the first byte after the code's zero byte
+};
+
+OfficeHead NextOfficeHead(std::string_view mes, std::size_t search) {
+  OfficeHead head;
+  const std::size_t block_end = FindBlockEnd(mes, search);
+  if (block_end == std::string_view::npos) {
+    return head;
+  }
+  const std::size_t name_start = block_end + 2;
+  const std::size_t name_end = mes.find('\0', name_start);
+  if (name_end == std::string_view::npos) {
+    return head;
+  }
+  if (name_end == name_start) {
+    head.kind = OfficeHead::Kind::kTableEnd;  // the table's final zero byte
+    return head;
+  }
+  const std::size_t code_end = mes.find('\0', name_end + 1);
+  if (code_end == std::string_view::npos || code_end - name_end - 1 != 3) {
+    return head;
+  }
+  head.kind = OfficeHead::Kind::kOffice;
+  head.name = mes.substr(name_start, name_end - name_start);
+  head.code = mes.substr(name_end + 1, 3);
+  head.after_name = name_end + 1;
+  head.next = code_end + 1;
+  return head;
+}
+
 std::optional<Bytes> PackOfficeCode(std::string_view code) {
   return PackBcd("0" + std::string(code));
 }
@@ -91,33 +128,23 @@ Kv3Block BuildAmtBlock(const Bytes& mes_table) {
   std::size_t count = 0;
   std::size_t search = 0;
   for (;;) {
-    const std::size_t block_end = FindBlockEnd(mes, search);
-    if (block_end == std::string_view::npos) {
+    const OfficeHead head = NextOfficeHead(mes, search);
+    if (head.kind == OfficeHead::Kind::kTableEnd) {
+      break;
+    }
+    if (head.kind == OfficeHead::Kind::kFaulty || head.name.size() > kOfficeNameSize) {
       return Failure(kFaulty);
     }
-    const std::size_t name_start = block_end + 2;
-    const std::size_t name_end = mes.find('\0', name_start);
-    if (name_end == std::string_view::npos) {
-      return Failure(kFaulty);
-    }
-    if (name_end == name_start) {
-      break;  // the table's final zero byte
-    }
-    const std::string_view name = mes.substr(name_start, name_end - name_start);
-    const std::size_t code_end = mes.find('\0', name_end + 1);
-    if (name.size() > kOfficeNameSize || code_end == std::string_view::npos) {
-      return Failure(kFaulty);
-    }
-    const std::string_view code = mes.substr(name_end + 1, code_end - name_end - 1);
-    const std::optional<Bytes> packed = code.size() == 3 ? PackOfficeCode(code) : std::nullopt;
+    const std::optional<Bytes> packed = PackOfficeCode(head.code);
     if (!packed) {
       return Failure(kFaulty);
     }
     records += *packed;
-    records += name;
-    records.append(kOfficeNameSize - name.size(), ' ');
+    records += head.name;
+    records.append(kOfficeNameSize - head.name.size(), ' ');
     ++count;
-    search = name_end + 1;
+    // The next block end is searched from the office's code on.
+    search = head.after_name;
   }
   return Kv3Block{CountedBlock(count, records), {}};
 }
@@ -134,24 +161,15 @@ Kv3Block BuildMstBlock(const Bytes& linked_mes_table) {
 
   std::size_t search = 0;
   for (;;) {  // office blocks
-    const std::size_t block_end = FindBlockEnd(mes, search);
-    if (block_end == std::string_view::npos) {
+    const OfficeHead head = NextOfficeHead(mes, search);
+    if (head.kind == OfficeHead::Kind::kTableEnd) {
+      break;
+    }
+    if (head.kind == OfficeHead::Kind::kFaulty) {
       return Failure(kFaulty);
     }
-    const std::size_t name_start = block_end + 2;
-    const std::size_t name_end = mes.find('\0', name_start);
-    if (name_end == std::string_view::npos) {
-      return Failure(kFaulty);
-    }
-    if (name_end == name_start) {
-      break;  // the table's final zero byte
-    }
-    const std::size_t code_end = mes.find('\0', name_end + 1);
-    if (code_end == std::string_view::npos || code_end - name_end - 1 != 3) {
-      return Failure(kFaulty);
-    }
-    const std::string_view code = mes.substr(name_end + 1, 3);
-    std::size_t record = code_end + 1;
+    const std::string_view code = head.code;
+    std::size_t record = head.next;
     for (;;) {  // the office's points
       const std::size_t fields_end = mes.find('\0', record);
       if (fields_end == record) {
