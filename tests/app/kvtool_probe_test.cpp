@@ -1,8 +1,8 @@
 // kvtool probe: the connection test and its report from the command line.
 #include <gtest/gtest.h>
 
-#include "support/sim_program.h"
 #include "support/run_program.h"
+#include "support/sim_program.h"
 #include "support/temp_dir.h"
 
 namespace kv {

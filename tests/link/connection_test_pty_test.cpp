@@ -14,8 +14,8 @@
 #include "link/qt_comm_control.h"
 #include "link/recording_comm.h"
 #include "link/routed_comm.h"
-#include "support/sim_program.h"
 #include "support/qt_app.h"
+#include "support/sim_program.h"
 #include "support/temp_dir.h"
 
 namespace kv {
