@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -22,19 +23,33 @@ class StubWindow : public Window {
   std::string_view Name() const override { return "Verbindungstest"; }
 };
 
-TEST(StartView, ShowsTheMenuTreeAndMarksTheChosenPort) {
-  test::QtApp();
+// The main window as the program shows it, with only the connection test window present.
+class StartViewTest : public ::testing::Test {
+ protected:
+  void Show(const std::string& config) {
+    test::QtApp();
+    if (!config.empty()) {
+      dir.Write("KV.CFG", config);
+    }
+    windows.Verbindungstest = &verbindungstest;
+    start = std::make_unique<Start>(settings, ui, windows, dir.File("KV.CFG"));
+    start->Load();
+    shown = std::make_unique<StartView>(*start, ui);
+    shown->show();
+  }
+
   test::TempDir dir;
-  dir.Write("KV.CFG", "\\C\\3\r\nEDT\r\n");
   Settings settings;
   QtUi ui;
   StubWindow verbindungstest;
   StartWindows windows;
-  windows.Verbindungstest = &verbindungstest;
-  Start start(settings, ui, windows, dir.File("KV.CFG"));
-  start.Load();
-  StartView view(start, ui);
-  view.show();
+  std::unique_ptr<Start> start;
+  std::unique_ptr<StartView> shown;
+};
+
+TEST_F(StartViewTest, ShowsTheMenuTreeAndMarksTheChosenPort) {
+  Show("\\C\\3\r\nEDT\r\n");
+  StartView& view = *shown;
 
   EXPECT_EQ(view.windowTitle(), QStringLiteral("Wartung Kelvane"));
   // The top level of the menu bar, in order.
@@ -73,18 +88,9 @@ TEST(StartView, ShowsTheMenuTreeAndMarksTheChosenPort) {
   EXPECT_EQ(settings.ComPort, "1");
 }
 
-TEST(StartView, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItStands) {
-  test::QtApp();
-  test::TempDir dir;
-  Settings settings;
-  QtUi ui;
-  StubWindow verbindungstest;
-  StartWindows windows;
-  windows.Verbindungstest = &verbindungstest;
-  Start start(settings, ui, windows, dir.File("KV.CFG"));
-  start.Load();
-  StartView view(start, ui);
-  view.show();
+TEST_F(StartViewTest, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItStands) {
+  Show("");
+  StartView& view = *shown;
 
   struct Box {
     QString text;
