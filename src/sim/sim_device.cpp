@@ -358,6 +358,23 @@ std::optional<double> SimDevice::NextOutputTime() const {
   return output_.front().Due();
 }
 
+std::optional<double> SimDevice::NextBurstTime() const {
+  std::optional<double> end;
+  for (const Burst& burst : output_) {
+    const double length = burst.character * static_cast<double>(burst.bytes.size());
+    const int from = &burst == &output_.front() ? burst.repeat : 0;
+    for (int r = from; r < burst.repeats; ++r) {
+      const double begin = burst.start + burst.period * r;
+      const double first_due = end ? begin + (burst.whole ? length : burst.character) : burst.Due();
+      if (end && first_due - *end > 2.0 * burst.character) {
+        return end;
+      }
+      end = begin + length;
+    }
+  }
+  return end;
+}
+
 bool SimDevice::LineDown(double now) const {
   return dropped_at_ && *dropped_at_ <= now;
 }
