@@ -26,6 +26,24 @@ Bytes ReadFileBytes(const std::string& path) {
   return content.str();
 }
 
+Bytes ReadFilePrefix(const std::string& path, std::size_t count) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw FileError("Datei lässt sich nicht öffnen: " + path);
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw FileError("Datei lässt sich nicht öffnen: " + path);
+  }
+  Bytes content(count, '\0');
+  file.read(content.data(), static_cast<std::streamsize>(count));
+  if (file.bad()) {
+    throw FileError("Datei lässt sich nicht lesen: " + path);
+  }
+  content.resize(static_cast<std::size_t>(file.gcount()));
+  return content;
+}
+
 void WriteFileAtomically(const std::string& path, const Bytes& content) {
   const std::string temp = path + ".tmp";
   {

@@ -23,6 +23,20 @@ TEST(FileIo, ReadsEveryByteAndRefusesWhatIsNoFile) {
   EXPECT_THROW(ReadFileBytes(dir.File("folder.mes")), FileError);
 }
 
+TEST(FileIo, ReadsAPrefixAndNoFurther) {
+  test::TempDir dir;
+  dir.Write("long.bin", std::string(100, 'x') + "tail");
+  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 100), std::string(100, 'x'));
+  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 1000), std::string(100, 'x') + "tail");
+  EXPECT_THROW(ReadFilePrefix(dir.File("missing.pro"), 10), FileError);
+  std::filesystem::create_directory(dir.path() / "folder.pro");
+  EXPECT_THROW(ReadFilePrefix(dir.File("folder.pro"), 10), FileError);
+#if defined(__linux__)
+  // A read that fails after the opening is an error, never a short file.
+  EXPECT_THROW(ReadFilePrefix("/proc/self/mem", 10), FileError);
+#endif
+}
+
 TEST(FileIo, WritesWholeOrNotAtAll) {
   test::TempDir dir;
   WriteFileAtomically(dir.File("out.bin"), std::string("a\0b\r\n", 5));
