@@ -264,13 +264,10 @@ Bytes ReadFileBytes(const std::string& path, std::size_t max_size) {
   return content;
 }
 
-Bytes ReadFileHead(const std::string& path, std::size_t count) {
+Bytes ReadFilePrefix(const std::string& path, std::size_t count) {
   FileDescriptor file(OpenForReading(path));
   Bytes content;
   ReadInto(file.get(), content, count, path);
-  if (content.size() < count) {
-    throw FileError(ReadFailure(path));
-  }
   return content;
 }
 

@@ -26,9 +26,10 @@ namespace kv {
 // max_size bytes.
 Bytes ReadFileBytes(const std::string& path, std::size_t max_size);
 
-// Exactly the first `count` bytes of the file; the rest of a longer file is not read. Throws
-// FileError when it cannot be opened or read, or holds fewer than `count` bytes.
-Bytes ReadFileHead(const std::string& path, std::size_t count);
+// The first `count` bytes of the file, or fewer when it is shorter (the caller checks the size):
+// a longer file is read no further, so this is the read for files of a fixed length. Throws
+// FileError when it cannot be opened or read.
+Bytes ReadFilePrefix(const std::string& path, std::size_t count);
 
 // Writes the file as described above. Throws FileError ("Datei lässt sich nicht schreiben: " +
 // path); the old file then stays as it was.

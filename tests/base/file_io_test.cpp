@@ -65,12 +65,20 @@ TEST(FileIo, ReadsAreBoundedAndNoticeTheirErrors) {
   EXPECT_THROW(ReadFileBytes("/proc/self/mem", kBound), FileError);
   EXPECT_EQ(ReadFileBytes("/dev/null", kBound), "");
 
-  EXPECT_EQ(ReadFileHead(dir.File("ten.bin"), 4), "0123");
-  EXPECT_EQ(ReadFileHead(dir.File("ten.bin"), 10), "0123456789");
-  EXPECT_THROW(ReadFileHead(dir.File("ten.bin"), 11), FileError);
-  EXPECT_EQ(ReadFileHead("/dev/zero", 300000), std::string(300000, '\0'));
-  EXPECT_THROW(ReadFileHead("/proc/self/mem", 16), FileError);
-  EXPECT_THROW(ReadFileHead(dir.File("missing.bin"), 1), FileError);
+  // An endless file is read only to the length asked for.
+  EXPECT_EQ(ReadFilePrefix("/dev/zero", 300000), std::string(300000, '\0'));
+}
+
+TEST(FileIo, ReadsAPrefixAndNoFurther) {
+  test::TempDir dir;
+  dir.Write("long.bin", std::string(100, 'x') + "tail");
+  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 100), std::string(100, 'x'));
+  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 1000), std::string(100, 'x') + "tail");
+  EXPECT_THROW(ReadFilePrefix(dir.File("missing.pro"), 10), FileError);
+  std::filesystem::create_directory(dir.path() / "folder.pro");
+  EXPECT_THROW(ReadFilePrefix(dir.File("folder.pro"), 10), FileError);
+  // A read that fails after the opening is an error, never a short file.
+  EXPECT_THROW(ReadFilePrefix("/proc/self/mem", 10), FileError);
 }
 
 // What stands at the target before the write, and what must be seen after it.
