@@ -132,6 +132,29 @@ class SimLine {
   SimPort port;
 };
 
+// Bytes that look like anything, the letters of the protocol among them.
+inline Bytes Pseudo(std::size_t size, unsigned seed) {
+  Bytes out;
+  unsigned x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    out += Char((x >> 16) & 0xFF);
+  }
+  return out;
+}
+
+// The content with its checksum behind it: start value plus every byte, modulo 65536, low byte
+// first.
+inline Bytes WithChecksum(Bytes content, unsigned start) {
+  unsigned sum = start;
+  for (const char c : content) {
+    sum = (sum + Byte(c)) % 65536;
+  }
+  content += Char(sum & 0xFF);
+  content += Char(sum >> 8);
+  return content;
+}
+
 inline SimConfig DeviceOn(int baud, char parity, SimModel model = SimModel::kKv3) {
   SimConfig config;
   config.model = model;
