@@ -38,9 +38,6 @@ class SerialPort {
   Clock& clock() { return clock_; }
   EventPump& pump() { return pump_; }
 
-  // The numeric value of ComPort, as the port number.
-  static int PortNumber(std::string_view com_port);
-
   static constexpr double kAnswerWait = 1.0;
   static constexpr double kCharacterGap = 1.0;
 
