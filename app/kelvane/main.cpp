@@ -30,9 +30,7 @@ int main(int argc, char** argv) {
 
   kv::RoutedComm verbindungstest_due(ports, opener);
   kv::Verbindungstest verbindungstest(verbindungstest_due, settings, clock, ui);
-  ui.RegisterView("Verbindungstest", [](kv::Window& logic, kv::QtUi& qt_ui, QWidget* parent) {
-    return new kv::VerbindungstestView(static_cast<kv::Verbindungstest&>(logic), qt_ui, parent);
-  });
+  ui.RegisterView<kv::Verbindungstest, kv::VerbindungstestView>();
   windows.Verbindungstest = &verbindungstest;
 
   kv::Start start(settings, ui, windows);

@@ -42,4 +42,12 @@ struct MenuItem {
   bool visible = true;
 };
 
+// A window's periodic timer: while enabled, the window's tick operation runs every interval
+// seconds. The Qt view drives it with a QTimer; tests and kvtool call the tick themselves at the
+// moments of virtual or real time they choose.
+struct Timer {
+  bool enabled = false;
+  double interval = 1.0;  // seconds
+};
+
 }  // namespace kv

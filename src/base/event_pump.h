@@ -11,8 +11,6 @@ class EventPump {
   virtual void Yield(double max_sleep_seconds) = 0;
 };
 
-// How long a polling wait sleeps at most between two polls.
-inline constexpr double kPollInterval = 0.010;
 // The shortest sleep a wait asks for, so that a wait at its very deadline still lets time pass.
 inline constexpr double kMinSleep = 1e-6;
 

@@ -16,8 +16,8 @@ QString QtUi::DisplayText(const std::string& text) {
   return out;
 }
 
-void QtUi::RegisterView(const std::string& window_name, ViewFactory factory) {
-  factories_[window_name] = std::move(factory);
+void QtUi::RegisterFactory(const std::type_info& logic_type, ViewFactory factory) {
+  factories_[std::type_index(logic_type)] = std::move(factory);
 }
 
 QWidget* QtUi::ActiveParent() const {
@@ -28,6 +28,8 @@ QWidget* QtUi::ActiveParent() const {
 }
 
 void QtUi::Message(const std::string& text) {
+  // What the logic set before the message must be on screen behind it.
+  RenderOpenViews();
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),
                   QMessageBox::Ok, ActiveParent());
   // Every character as it stands: a text that looks like markup must not be rendered as such.
@@ -36,6 +38,7 @@ void QtUi::Message(const std::string& text) {
 }
 
 bool QtUi::Confirm(const std::string& text) {
+  RenderOpenViews();
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),
                   QMessageBox::Ok | QMessageBox::Cancel, ActiveParent());
   box.setTextFormat(Qt::PlainText);
@@ -45,7 +48,7 @@ bool QtUi::Confirm(const std::string& text) {
 }
 
 void QtUi::ShowModal(Window& window) {
-  const auto it = factories_.find(std::string(window.Name()));
+  const auto it = factories_.find(std::type_index(typeid(window)));
   if (it == factories_.end()) {
     Message("Fenster nicht verfügbar: " + std::string(window.Name()));
     return;
@@ -90,16 +93,50 @@ QtDialogView::~QtDialogView() {
 }
 
 void QtDialogView::Run(const std::function<void()>& op) {
+  Call(op, true);
+}
+
+void QtDialogView::Call(const std::function<void()>& op, bool as_operation) {
   try {
-    op();
+    if (as_operation) {
+      const Window::Operation running(logic_);
+      op();
+    } else {
+      op();
+    }
   } catch (const std::exception& e) {
     ui_.Message(std::string("Unerwarteter Fehler: ") + e.what());
   } catch (...) {
     ui_.Message("Unerwarteter Fehler");
   }
   Render();
+  SyncTimers();
   if (logic_.CloseRequested()) {
+    for (const BoundTimer& bound : timers_) {
+      bound.timer->stop();
+    }
     accept();
+  }
+}
+
+void QtDialogView::BindTimer(const Timer& timer, std::function<void()> tick) {
+  auto* qt_timer = new QTimer(this);
+  qt_timer->setTimerType(Qt::PreciseTimer);
+  connect(qt_timer, &QTimer::timeout, this, [this, tick = std::move(tick)] { Run(tick); });
+  timers_.push_back({&timer, qt_timer});
+  SyncTimers();
+}
+
+void QtDialogView::SyncTimers() {
+  for (const BoundTimer& bound : timers_) {
+    const int ms = std::max(1, static_cast<int>(bound.control->interval * 1000.0 + 0.5));
+    if (bound.control->enabled && !logic_.CloseRequested()) {
+      if (!bound.timer->isActive() || bound.timer->interval() != ms) {
+        bound.timer->start(ms);
+      }
+    } else if (bound.timer->isActive()) {
+      bound.timer->stop();
+    }
   }
 }
 
@@ -114,9 +151,10 @@ void QtDialogView::showEvent(QShowEvent* event) {
 }
 
 void QtDialogView::reject() {
-  // The close box and Escape close the window as the logic's own close would.
-  logic_.Close();
-  QDialog::reject();
+  // While an operation runs this is a nested call from its wait: the logic decides, and the
+  // dialog stays until the logic has closed its window.
+  // CloseBox itself is not an operation that keeps the window open.
+  Call([this] { logic_.CloseBox(); }, false);
 }
 
 }  // namespace kv

@@ -2,12 +2,16 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
+#include "base/controls.h"
 #include "base/qt_event_pump.h"
 #include "base/ui.h"
 
@@ -28,7 +32,16 @@ class QtUi final : public Ui {
  public:
   using ViewFactory = std::function<QDialog*(Window& logic, QtUi& ui, QWidget* parent)>;
 
-  void RegisterView(const std::string& window_name, ViewFactory factory);
+  // The view for a window's logic class: View(Logic&, QtUi&, QWidget* parent). Views are found
+  // by the logic's own type, so a view is only ever given the logic it was written for.
+  template <class Logic, class View>
+  void RegisterView() {
+    RegisterFactory(typeid(Logic), [](Window& logic, QtUi& ui, QWidget* parent) -> QDialog* {
+      return new View(static_cast<Logic&>(logic), ui, parent);
+    });
+  }
+  // A factory of one's own for a logic type (tests).
+  void RegisterFactory(const std::type_info& logic_type, ViewFactory factory);
   void SetParentWidget(QWidget* parent) { parent_ = parent; }
 
   void Message(const std::string& text) override;
@@ -48,7 +61,7 @@ class QtUi final : public Ui {
 
   QtEventPump pump_;
   QWidget* parent_ = nullptr;
-  std::map<std::string, ViewFactory> factories_;
+  std::map<std::type_index, ViewFactory> factories_;
   std::vector<QtView*> open_views_;
 };
 
@@ -60,16 +73,30 @@ class QtDialogView : public QDialog, public QtView {
   ~QtDialogView() override;
 
  protected:
-  // Calls op, shows anything unexpected in a message box, renders, closes when asked to.
+  // Calls op as an operation of the window, shows anything unexpected in a message box, renders,
+  // and closes the dialog once the logic has closed its window.
   void Run(const std::function<void()>& op);
+  // Drives a Timer control of the logic: while it is enabled, tick runs (through Run) every
+  // interval. The QTimer follows the control after every operation.
+  void BindTimer(const Timer& timer, std::function<void()> tick);
   void showEvent(QShowEvent* event) override;
+  // The close box and Escape go to the logic's CloseBox; the dialog closes only when the logic
+  // closed its window.
   void reject() override;
   QtUi& ui() { return ui_; }
 
  private:
+  struct BoundTimer {
+    const Timer* control;
+    QTimer* timer;
+  };
+  void Call(const std::function<void()>& op, bool as_operation);
+  void SyncTimers();
+
   Window& logic_;
   QtUi& ui_;
   bool activated_ = false;
+  std::vector<BoundTimer> timers_;
 };
 
 }  // namespace kv

@@ -20,19 +20,47 @@ class Ui : public EventPump {
 };
 
 // A window's logic as the Ui service sees it. ShowModal calls Load each time the window is shown
-// and Activate once it is on screen; the logic ends a modal showing with Close.
+// and Activate once it is on screen; the window stays until its logic calls Close.
+//
+// The close box (and Escape) is an operation of the window, CloseBox. While one of the window's
+// operations runs (an Operation is alive), the close box never closes the window under it: by
+// default it is ignored then; a window whose running operation should stop takes it as a
+// request that the operation sees at its next wait, and closes itself when the operation ends.
 class Window {
  public:
   virtual ~Window() = default;
   virtual std::string_view Name() const = 0;
   virtual void Load() {}
   virtual void Activate() {}
+  // The close box or Escape. Closes the window unless an operation runs.
+  virtual void CloseBox() {
+    if (!Busy()) {
+      Close();
+    }
+  }
   void Close() { close_requested_ = true; }
   bool CloseRequested() const { return close_requested_; }
   void ClearClose() { close_requested_ = false; }
+  // True while one of the window's operations runs.
+  bool Busy() const { return running_ > 0; }
+
+  // Marks an operation of the window as running for its lifetime. The views put one around every
+  // operation they call; logic puts one around its long procedures, so that the rule holds when
+  // the logic runs without a view (kvtool, tests).
+  class Operation {
+   public:
+    explicit Operation(Window& window) : window_(window) { ++window_.running_; }
+    ~Operation() { --window_.running_; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+   private:
+    Window& window_;
+  };
 
  private:
   bool close_requested_ = false;
+  int running_ = 0;
 };
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ class CommControl {
   // Everything received since the last read; empty when nothing came.
   virtual Bytes ReadAll() = 0;
   virtual void SetDtr(bool on) = 0;
+  // When the next received byte becomes readable, on the clock the port was made with; nullopt
+  // when nothing is on its way that the port knows of. A real port answers nullopt: its data
+  // notifier wakes the event loop. The in-process device knows when its answer is due, so a wait
+  // can sleep exactly until then.
+  virtual std::optional<double> NextArrival() const { return std::nullopt; }
 };
 
 }  // namespace kv

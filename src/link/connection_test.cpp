@@ -1,7 +1,5 @@
 #include "link/connection_test.h"
 
-#include <algorithm>
-
 #include "base/errors.h"
 #include "link/dialogue.h"
 #include "link/line_settings.h"
@@ -55,17 +53,6 @@ bool ConnectionTest::DetectLine(const ShowPair& show) {
   return false;
 }
 
-bool ConnectionTest::WaitingSince(double start, double limit) {
-  // The time left is worked out from the same difference the limit is tested on, so a wait
-  // that goes on always sleeps a little and time moves on.
-  const double left = limit - (clock_.Now() - start);
-  if (left <= 0.0) {
-    return false;
-  }
-  ui_.Yield(std::min(left, kPollInterval));
-  return true;
-}
-
 int ConnectionTest::Probe(std::string_view baud, std::string_view parity) {
   try {
     port_.OpenPort(DialogueLineSettings(baud, parity));
@@ -99,17 +86,20 @@ void ConnectionTest::AskIdentity(int& result) {
   const double start = clock_.Now();
   Bytes answer;
   // Each read replaces the answer: "A" must come alone in the first read that delivers.
-  while (answer.empty() && WaitingSince(start, kFirstAnswerWait)) {
+  port_.WaitUntil(start, timeouts::kProbeAnswer, [&] {
     answer = port_.ReadInput();
-  }
+    return !answer.empty();
+  });
   if (answer != "A") {
     return;
   }
   port_.Send("K");
   answer.clear();
-  while ((answer.empty() || answer.back() != kCR) && WaitingSince(start, kIdentityWait)) {
+  // The identity has the rest of the second from the same start.
+  port_.WaitUntil(start, timeouts::kProbeIdentity, [&] {
     answer += port_.ReadInput();
-  }
+    return !answer.empty() && answer.back() == kCR;
+  });
   port_.Send("A");
   port_.Send("N");
   if (!answer.empty() && answer.front() == 'N') {

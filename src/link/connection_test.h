@@ -52,14 +52,9 @@ class ConnectionTest {
   bool DetectLine(const ShowPair& show = {});
   int Probe(std::string_view baud, std::string_view parity);
 
-  static constexpr double kFirstAnswerWait = 0.5;
-  static constexpr double kIdentityWait = 1.0;  // from the same start as the first answer
-
  private:
   // The probe's dialogue after the port is open and "S" has gone out; sets result as it goes.
   void AskIdentity(int& result);
-  // False once limit seconds have passed since start; else yields until the next poll.
-  bool WaitingSince(double start, double limit);
 
   SerialPort port_;
   Settings& settings_;

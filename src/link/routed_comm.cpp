@@ -74,4 +74,8 @@ void RoutedComm::SetDtr(bool on) {
   }
 }
 
+std::optional<double> RoutedComm::NextArrival() const {
+  return IsOpen() ? device_->NextArrival() : std::nullopt;
+}
+
 }  // namespace kv

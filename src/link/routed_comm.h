@@ -25,6 +25,7 @@ class RoutedComm final : public CommControl {
   void Write(std::string_view bytes) override;
   Bytes ReadAll() override;
   void SetDtr(bool on) override;
+  std::optional<double> NextArrival() const override;
 
  private:
   CommControl& OpenDevice();

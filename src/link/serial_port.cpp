@@ -1,7 +1,5 @@
 #include "link/serial_port.h"
 
-#include <algorithm>
-
 #include "link/line_settings.h"
 #include "link/port_map.h"
 
@@ -36,41 +34,48 @@ Bytes SerialPort::ReadInput() {
   return comm_.ReadAll();
 }
 
-void SerialPort::YieldBefore(double start, double limit) {
-  // Measured the same way as the loops' own test, so a wait never asks for a zero sleep.
-  const double left = limit - (clock_.Now() - start);
-  pump_.Yield(std::clamp(left, kMinSleep, kPollInterval));
+WaitSources SerialPort::Sources() {
+  return WaitSources{clock_, pump_, [this] { return comm_.NextArrival(); }};
 }
 
-Bytes SerialPort::ReceiveAny() {
-  const double start = clock_.Now();
-  while (clock_.Now() - start < kAnswerWait) {
-    YieldBefore(start, kAnswerWait);
-    Bytes got = comm_.ReadAll();
-    if (!got.empty()) {
-      return got;
-    }
-  }
-  return {};
+WaitEnd SerialPort::WaitUntil(double start, double limit, const std::function<bool()>& ready,
+                              const bool* abort) {
+  return kv::WaitUntil(Sources(), start, limit, ready, abort);
+}
+
+WaitEnd SerialPort::Pause(double seconds, const bool* abort) {
+  return kv::Pause(Sources(), seconds, abort);
+}
+
+Bytes SerialPort::ReceiveAny(double limit) {
+  Bytes got;
+  WaitUntil(clock_.Now(), limit, [&] {
+    got = comm_.ReadAll();
+    return !got.empty();
+  });
+  return got;
 }
 
 Bytes SerialPort::ReceiveFrame() {
   double start = clock_.Now();
   Bytes frame;
   while (true) {
-    if (clock_.Now() - start >= kCharacterGap) {
-      return frame;
-    }
-    // Characters already buffered need no sleep, only the yield; otherwise sleep until the
-    // next character or the gap's end.
     if (receive_buffer_.empty()) {
-      YieldBefore(start, kCharacterGap);
+      // Sleep until the next character or the end of the gap.
+      const WaitEnd end = WaitUntil(start, timeouts::kCharacterGap, [&] {
+        receive_buffer_ += comm_.ReadAll();
+        return !receive_buffer_.empty();
+      });
+      if (end != WaitEnd::kReady) {
+        return frame;
+      }
     } else {
+      // Characters already buffered need no sleep; the port is still polled once per character.
+      if (clock_.Now() - start >= timeouts::kCharacterGap) {
+        return frame;
+      }
       pump_.Yield(0.0);
-    }
-    receive_buffer_ += comm_.ReadAll();
-    if (receive_buffer_.empty()) {
-      continue;
+      receive_buffer_ += comm_.ReadAll();
     }
     frame.push_back(receive_buffer_.front());
     receive_buffer_.erase(0, 1);

@@ -7,6 +7,8 @@
 #include "base/clock.h"
 #include "base/event_pump.h"
 #include "base/settings.h"
+#include "base/timeouts.h"
+#include "base/wait.h"
 #include "link/comm_control.h"
 
 namespace kv {
@@ -24,8 +26,9 @@ class SerialPort {
   void OpenPort(std::string_view line_settings);
   void ClosePort();
   void Send(std::string_view text);
-  // Whatever one read delivers within 1.0 s; empty when nothing came.
-  Bytes ReceiveAny();
+  // Whatever one read delivers within `limit` seconds (1.0 s for the dialogue); empty when
+  // nothing came.
+  Bytes ReceiveAny(double limit = timeouts::kAnswer);
   // One frame: "R", "N", or characters up to and including CR; after a gap of 1.0 s between
   // characters the part received so far.
   Bytes ReceiveFrame();
@@ -33,18 +36,18 @@ class SerialPort {
   Bytes ReadInput();
   bool IsOpen() const { return comm_.IsOpen(); }
 
+  // The one wait (base/wait.h) on this port: sleeps until the port's next byte is due, an event
+  // comes, or the deadline; `ready` is asked after each wake-up.
+  WaitEnd WaitUntil(double start, double limit, const std::function<bool()>& ready,
+                    const bool* abort = nullptr);
+  // A pause that only the abort request ends early (the cyclic query's ten seconds).
+  WaitEnd Pause(double seconds, const bool* abort = nullptr);
+  WaitSources Sources();
+
   Bytes& ReceiveBuffer() { return receive_buffer_; }
   Settings& settings() { return settings_; }
-  Clock& clock() { return clock_; }
-  EventPump& pump() { return pump_; }
-
-  static constexpr double kAnswerWait = 1.0;
-  static constexpr double kCharacterGap = 1.0;
 
  private:
-  // Yields until the next poll: sleeps no longer than the time left of the limit.
-  void YieldBefore(double start, double limit);
-
   CommControl& comm_;
   Settings& settings_;
   Clock& clock_;

@@ -22,8 +22,6 @@ class TrafficLog {
   void AppendEntry(std::string_view entry);
   void Clear();
 
-  Peer peer() const { return peer_; }
-
   // The line an entry gives, without the line break before it (UTF-8).
   static std::string EntryLine(std::string_view entry, Peer peer);
   static std::string_view SentText(Peer peer);

@@ -23,6 +23,8 @@ void Verbindungstest::ShowPort() {
 }
 
 void Verbindungstest::Activate() {
+  // The close box waits for the search: the test always runs to its end.
+  const Operation running(*this);
   test_.DetectLine([this](std::string_view baud, std::string_view parity) {
     Baudanz.caption = Cp1252ToUtf8(baud);
     Paritaetanz.caption = ParityWord(parity);

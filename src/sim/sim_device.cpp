@@ -227,6 +227,20 @@ std::optional<double> SimDevice::NextOutputTime() const {
   return output_.front().time;
 }
 
+std::optional<double> SimDevice::NextBurstTime() const {
+  if (output_.empty()) {
+    return std::nullopt;
+  }
+  double end = output_.front().time;
+  for (const Output& next : output_) {
+    if (next.time - end > 2.0 * CharacterTime(next.line)) {
+      break;
+    }
+    end = next.time;
+  }
+  return end;
+}
+
 bool SimDevice::LineDown(double now) const {
   return dropped_at_ && *dropped_at_ <= now;
 }

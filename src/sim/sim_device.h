@@ -71,6 +71,10 @@ class SimDevice {
   Bytes Collect(double now, const LineSettings& line);
   // When the next byte of the device becomes due; nullopt when nothing is on its way.
   std::optional<double> NextOutputTime() const;
+  // When the burst that starts with the next byte has fully arrived: the bytes that follow each
+  // other without a pause (within two character times). A reader that wakes then takes a reply
+  // sent in one piece in one read, as a port's driver hands over what came in together.
+  std::optional<double> NextBurstTime() const;
 
   // The line has dropped (fault script) and the port has not been opened again since.
   bool LineDown(double now) const;

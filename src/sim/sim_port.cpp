@@ -64,6 +64,13 @@ void SimPort::SetDtr(bool on) {
   dtr_ = on;
 }
 
+std::optional<double> SimPort::NextArrival() const {
+  if (!open_) {
+    return std::nullopt;
+  }
+  return device_.NextBurstTime();
+}
+
 SimDevice& SimRegistry::DeviceFor(const std::string& name) {
   if (const auto it = devices_.find(name); it != devices_.end()) {
     return *it->second;

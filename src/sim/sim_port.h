@@ -38,6 +38,7 @@ class SimPort final : public CommControl {
   void Write(std::string_view bytes) override;
   Bytes ReadAll() override;
   void SetDtr(bool on) override;
+  std::optional<double> NextArrival() const override;
 
   const std::string& settings() const { return settings_; }
   bool dtr() const { return dtr_; }

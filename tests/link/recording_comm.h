@@ -30,6 +30,7 @@ class RecordingComm final : public CommControl {
   }
   Bytes ReadAll() override { return inner_.ReadAll(); }
   void SetDtr(bool on) override { inner_.SetDtr(on); }
+  std::optional<double> NextArrival() const override { return inner_.NextArrival(); }
 
   std::vector<std::string> openings;  // line settings at each opening
   std::vector<std::string> writes;

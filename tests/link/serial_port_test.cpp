@@ -9,6 +9,9 @@
 namespace kv {
 namespace {
 
+// A wait wakes when data is due or at its deadline, give or take its shortest sleep.
+constexpr double kWakeSlack = 1e-5;
+
 using test::FakeClock;
 using test::FakeComm;
 using test::FakePump;
@@ -99,9 +102,9 @@ TEST_F(SerialPortTest, ReceiveAnyReturnsOneReadWithinTheSecond) {
     const double took = local_clock.Now() - start;
     if (c.expected.empty()) {
       EXPECT_GE(took, 1.0) << c.name;
-      EXPECT_LE(took, 1.0 + kPollInterval) << c.name;
+      EXPECT_LE(took, 1.0 + kWakeSlack) << c.name;
     } else {
-      EXPECT_LE(took, c.at + kPollInterval) << c.name;
+      EXPECT_LE(took, c.at + kWakeSlack) << c.name;
     }
   }
 }
@@ -143,7 +146,7 @@ TEST_F(SerialPortTest, ReceiveFrameGivesUpAfterAGapOfOneSecond) {
   const double start = clock.Now();
   EXPECT_EQ(port.ReceiveFrame(), "123");
   // The gap counts from the last character, which the first poll took.
-  EXPECT_NEAR(clock.Now() - start, 1.0 + kPollInterval, 1e-6);
+  EXPECT_NEAR(clock.Now() - start, 1.0, kWakeSlack);
   EXPECT_EQ(port.ReceiveFrame(), "4\r");
 }
 

@@ -40,9 +40,7 @@ TEST(VerbindungstestView, ShowsThePairsWhileSearchingAndClosesItself) {
   settings.BaudRate = "2400";
   settings.Parity = "E";
   QtUi ui;
-  ui.RegisterView("Verbindungstest", [](Window& logic, QtUi& qt_ui, QWidget* parent) {
-    return new VerbindungstestView(static_cast<Verbindungstest&>(logic), qt_ui, parent);
-  });
+  ui.RegisterView<Verbindungstest, VerbindungstestView>();
   Verbindungstest window(due, settings, clock, ui);
 
   QStringList pairs;

@@ -115,7 +115,7 @@ TEST_F(StartViewTest, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItSt
   };
   for (const auto& c : cases) {
     boxes.clear();
-    ui.RegisterView("Verbindungstest", [&c](Window&, QtUi&, QWidget*) -> QDialog* {
+    ui.RegisterFactory(typeid(StubWindow), [&c](Window&, QtUi&, QWidget*) -> QDialog* {
       c.fault();
       return nullptr;
     });

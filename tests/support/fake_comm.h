@@ -71,6 +71,12 @@ class FakeComm final : public CommControl {
     return out;
   }
   void SetDtr(bool on) override { Record("dtr", on ? "1" : "0"); }
+  std::optional<double> NextArrival() const override {
+    if (!open_ || pending_.empty()) {
+      return std::nullopt;
+    }
+    return pending_.front().time;
+  }
 
   // The peer sends bytes that become readable after the delay.
   void Deliver(const std::string& bytes, double delay = 0.0) {

@@ -32,7 +32,11 @@ class RecordingUi final : public Ui {
     shown.emplace_back(window.Name());
     window.ClearClose();
     window.Load();
-    window.Activate();
+    {
+      // As the views do, activation runs as an operation of the window.
+      const Window::Operation running(window);
+      window.Activate();
+    }
     if (const auto it = on_show.find(std::string(window.Name())); it != on_show.end()) {
       it->second(window);
     }
