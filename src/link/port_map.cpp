@@ -3,15 +3,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
+#include "base/errors.h"
+#include "base/file_io.h"
 #include "base/number_text.h"
 
-#if defined(_WIN32)
-#include <filesystem>
-#else
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <time.h>
 #endif
@@ -30,17 +30,6 @@ std::string Trim(const std::string& s) {
   }
   const auto last = s.find_last_not_of(" \t\r\n");
   return s.substr(first, last - first + 1);
-}
-
-// The file's text; empty when it cannot be read.
-std::string ReadConfigText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return {};
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::int64_t NowNs() {
@@ -63,6 +52,19 @@ int PortNumber(std::string_view com_port) {
     return 0;
   }
   return static_cast<int>(std::lround(value));
+}
+
+std::string ReadPortConfig(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    return {};
+  }
+  try {
+    return ReadFileBytes(path, kMaxPortConfigSize);
+  } catch (const FileError&) {
+    // A named device that cannot be learned must not become the system's default port.
+    throw PortError("Portdatei lässt sich nicht lesen: " + path);
+  }
 }
 
 PortMap::PortMap(std::string config_path) : config_path_(std::move(config_path)) {}
@@ -149,12 +151,15 @@ void PortMap::Refresh() const {
   }
   const std::int64_t read_at = NowNs();
   entries_.clear();
+  stamp_trusted_ = false;
   if (now.exists) {
-    entries_ = ParseConfig(ReadConfigText(config_path_));
     ++file_reads_;
   }
+  // Without a stamp, too, the reader decides: no file means no entries, a file that cannot be
+  // read fails the opening.
+  entries_ = ParseConfig(ReadPortConfig(config_path_));
   stamp_ = now;
-  stamp_trusted_ = !now.exists || read_at - now.modified_ns > kRecentStampNs;
+  stamp_trusted_ = now.exists && read_at - now.modified_ns > kRecentStampNs;
 }
 
 std::string PortMap::DeviceFor(int port) const {

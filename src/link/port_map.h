@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,14 @@ namespace kv {
 // The port number that a ComPort text means: its numeric value (read as a text box's number),
 // rounded; 0 when that is no port number.
 int PortNumber(std::string_view com_port);
+
+// A real KVPORTS.CFG names a few ports; a larger file is none.
+inline constexpr std::size_t kMaxPortConfigSize = 1024 * 1024;
+
+// The text of KVPORTS.CFG; "" when there is no such file. Throws PortError when it exists but
+// cannot be read or is larger than kMaxPortConfigSize, so the opening fails with the port's
+// message instead of opening a port the file did not mean.
+std::string ReadPortConfig(const std::string& path);
 
 // Which device a port number opens. The optional file KVPORTS.CFG in the working directory names
 // devices for port numbers, one line each ("COM1=/dev/ttyUSB0", "COM2=sim:KV3"); blank lines and
