@@ -1,8 +1,11 @@
 #include "link/port_map.h"
 
 #include <charconv>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
+
+#include "base/errors.h"
+#include "base/file_io.h"
 
 namespace kv {
 namespace {
@@ -17,6 +20,19 @@ std::string Trim(const std::string& s) {
 }
 
 }  // namespace
+
+std::string ReadPortConfig(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    return {};
+  }
+  try {
+    return ReadFileBytes(path, kMaxPortConfigSize);
+  } catch (const FileError&) {
+    // A named device that cannot be learned must not become the system's default port.
+    throw PortError("Portdatei lässt sich nicht lesen: " + path);
+  }
+}
 
 PortMap::PortMap(std::string config_path) : config_path_(std::move(config_path)) {}
 
@@ -68,14 +84,9 @@ std::string PortMap::DeviceFor(int port) const {
   if (const auto it = overrides_.find(port); it != overrides_.end()) {
     return it->second;
   }
-  std::ifstream file(config_path_, std::ios::binary);
-  if (file) {
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto entries = ParseConfig(text.str());
-    if (const auto it = entries.find(port); it != entries.end()) {
-      return it->second;
-    }
+  const auto entries = ParseConfig(ReadPortConfig(config_path_));
+  if (const auto it = entries.find(port); it != entries.end()) {
+    return it->second;
   }
   return DefaultDevice(port);
 }

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
 namespace kv {
+
+// A real KVPORTS.CFG names a few ports; a larger file is none.
+inline constexpr std::size_t kMaxPortConfigSize = 1024 * 1024;
+
+// The text of KVPORTS.CFG; "" when there is no such file. Throws PortError when it exists but
+// cannot be read or is larger than kMaxPortConfigSize, so the opening fails with the port's
+// message instead of opening a port the file did not mean.
+std::string ReadPortConfig(const std::string& path);
 
 // Which device a port number opens. The optional file KVPORTS.CFG in the working directory names
 // devices for port numbers, one line each ("COM1=/dev/ttyUSB0", "COM2=sim:KV3"); blank lines and
