@@ -32,9 +32,14 @@ std::optional<TableKind> KindOfPath(const std::string& path) {
   return std::nullopt;
 }
 
+// A file named on the command line: opened in the tool's folder, named as given.
+TableFileName Named(const Tool& tool, const std::string& name) {
+  return {tool.Path(name), name};
+}
+
 bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   try {
-    WriteFileAtomically(path, content);
+    WriteFileAtomically(tool.Path(path), content);
     return true;
   } catch (const FileError& error) {
     tool.ui.Message(error.what());
@@ -94,7 +99,7 @@ int RunCheck(Tool& tool, const std::vector<std::string>& args) {
     tool.err << "kvtool check: die Datei muss auf .mes, .par oder .zuo enden: " << files[0] << "\n";
     return UsageError(tool);
   }
-  const Bytes table = LoadTableFile(files[0], *kind, tool.ui);
+  const Bytes table = LoadTableFile(Named(tool, files[0]), *kind, tool.ui);
   if (table.empty()) {
     return kExitFailure;
   }
@@ -119,7 +124,8 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
                 "erwartet\n";
     return UsageError(tool);
   }
-  const TablePreparation prepared = PrepareTableFiles(files[0], files[1], files[2], tool.ui);
+  const TablePreparation prepared = PrepareTableFiles(Named(tool, files[0]), Named(tool, files[1]),
+                                                      Named(tool, files[2]), tool.ui);
   const Bytes* image =
       ImageForLayout(prepared, *layout == "kv3" ? TableLayout::kKv3 : TableLayout::kText, tool.ui);
   if (image == nullptr) {
@@ -128,9 +134,9 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   // Both outputs or neither: each is written beside its place before either is put there.
   try {
     OutputFiles outputs;
-    outputs.Add(*out, *image);
+    outputs.Add(tool.Path(*out), *image);
     if (linked_out) {
-      outputs.Add(*linked_out, prepared.linked_table);
+      outputs.Add(tool.Path(*linked_out), prepared.linked_table);
     }
     outputs.Commit();
   } catch (const FileError& error) {

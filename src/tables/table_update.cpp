@@ -11,12 +11,12 @@
 
 namespace kv {
 
-Bytes LoadTableFile(const std::string& path, TableKind kind, Ui& ui) {
+Bytes LoadTableFile(const TableFileName& file, TableKind kind, Ui& ui) {
   Bytes text;
   try {
-    text = LoadTableText(path);
+    text = LoadTableText(file.path);
   } catch (const FileError&) {
-    ui.Message("Fehler beim Lesen der Datei: " + path + "!");
+    ui.Message("Fehler beim Lesen der Datei: " + file.shown + "!");
     return {};
   }
   switch (kind) {
@@ -50,17 +50,17 @@ TablePreparation PrepareTables(Bytes mes_table, Bytes par_table, Bytes zuo_table
   return prepared;
 }
 
-TablePreparation PrepareTableFiles(const std::string& mes_path, const std::string& par_path,
-                                   const std::string& zuo_path, Ui& ui) {
-  Bytes mes = LoadTableFile(mes_path, TableKind::kMes, ui);
+TablePreparation PrepareTableFiles(const TableFileName& mes_file, const TableFileName& par_file,
+                                   const TableFileName& zuo_file, Ui& ui) {
+  Bytes mes = LoadTableFile(mes_file, TableKind::kMes, ui);
   if (mes.empty()) {
     return {};
   }
-  Bytes par = LoadTableFile(par_path, TableKind::kPar, ui);
+  Bytes par = LoadTableFile(par_file, TableKind::kPar, ui);
   if (par.empty()) {
     return {};
   }
-  Bytes zuo = LoadTableFile(zuo_path, TableKind::kZuo, ui);
+  Bytes zuo = LoadTableFile(zuo_file, TableKind::kZuo, ui);
   if (zuo.empty()) {
     return {};
   }

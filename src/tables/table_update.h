@@ -5,6 +5,7 @@
 // order the steps meet them.
 
 #include <string>
+#include <utility>
 
 #include "base/bytes.h"
 #include "base/ui.h"
@@ -14,9 +15,19 @@ namespace kv {
 
 enum class TableKind { kMes, kPar, kZuo };
 
+// A table file as it is opened and as its message names it: the window names the chooser's path,
+// kvtool the name given on its command line while it opens that name in its folder.
+struct TableFileName {
+  TableFileName(std::string path_and_name) : path(path_and_name), shown(std::move(path_and_name)) {}
+  TableFileName(std::string open_path, std::string shown_name)
+      : path(std::move(open_path)), shown(std::move(shown_name)) {}
+  std::string path;
+  std::string shown;
+};
+
 // Reads a table file and checks it with its kind's parser: the table, or "" after the one
-// message ("Fehler beim Lesen der Datei: " + path + "!" or the parser's report).
-Bytes LoadTableFile(const std::string& path, TableKind kind, Ui& ui);
+// message ("Fehler beim Lesen der Datei: " + shown + "!" or the parser's report).
+Bytes LoadTableFile(const TableFileName& file, TableKind kind, Ui& ui);
 
 struct TablePreparation {
   // false: a message said why, or the user cancelled a warning; nothing is to be sent.
@@ -33,8 +44,8 @@ TablePreparation PrepareTables(Bytes mes_table, Bytes par_table, Bytes zuo_table
 
 // The three files loaded in the order measuring points, parameters, assignments (the first that
 // fails ends it), then PrepareTables.
-TablePreparation PrepareTableFiles(const std::string& mes_path, const std::string& par_path,
-                                   const std::string& zuo_path, Ui& ui);
+TablePreparation PrepareTableFiles(const TableFileName& mes_file, const TableFileName& par_file,
+                                   const TableFileName& zuo_file, Ui& ui);
 
 enum class TableLayout { kText, kKv3 };
 
