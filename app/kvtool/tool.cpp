@@ -1,5 +1,6 @@
 // kvtool's command line: the global options, the command table, and the run-wide state every
 // command works on.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,47 @@ std::unique_ptr<CommControl> Tool::MakeComm() const {
 int UsageError(Tool& tool) {
   tool.err << "Aufruf: kvtool " << tool.command.usage << "\n";
   return kExitUsage;
+}
+
+std::optional<std::string> CommandArgs::Value(const std::string& name) const {
+  const auto it = values.find(name);
+  if (it == values.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
+                                            const std::vector<std::string>& flags) {
+  CommandArgs out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) {
+      out.positionals.push_back(arg);
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool is_valued = std::find(valued.begin(), valued.end(), name) != valued.end();
+    const bool is_flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+    if (is_flag && equals == std::string::npos) {
+      out.flags.insert(name);
+    } else if (is_valued && equals != std::string::npos) {
+      out.values[name] = arg.substr(equals + 1);
+    } else if (is_valued) {
+      if (i + 1 >= args.size()) {
+        tool.err << "kvtool " << tool.command.name << ": --" << name << " braucht einen Wert\n";
+        return std::nullopt;
+      }
+      out.values[name] = args[++i];
+    } else {
+      tool.err << "kvtool " << tool.command.name << ": unbekannte Option: " << arg << "\n";
+      return std::nullopt;
+    }
+  }
+  return out;
 }
 
 namespace {
