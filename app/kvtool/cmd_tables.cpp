@@ -43,7 +43,7 @@ std::optional<TableKind> KindOfPath(const std::string& path) {
 Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
   Bytes text;
   try {
-    text = LoadTableText(path);
+    text = LoadTableText(tool.Path(path));
   } catch (const FileError&) {
     tool.ui.Message("Fehler beim Lesen der Datei: " + path + "!");
     return {};
@@ -61,7 +61,7 @@ Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
 
 bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   try {
-    WriteFileAtomically(path, content);
+    WriteFileAtomically(tool.Path(path), content);
     return true;
   } catch (const FileError& error) {
     tool.ui.Message(error.what());

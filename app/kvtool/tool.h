@@ -51,11 +51,16 @@ struct Tool {
   const DeviceOpener& open_device;
   std::ostream& out;
   std::ostream& err;
+  std::string folder;       // the environment's folder; empty for the working directory
   std::string config_path;  // KV.CFG of this run
   const ToolCommand& command;
 
   // A new port control on the chosen port, as a window owns one.
   std::unique_ptr<CommControl> MakeComm() const;
+  // Where a file named on the command line or by the program (a relative name is taken in the
+  // folder, as the binary takes it in its working directory) is opened. Messages keep the name
+  // as given.
+  std::string Path(const std::string& name) const;
 };
 
 // Exit codes.

@@ -1,6 +1,8 @@
 // kvtool's command line, in this process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/in_process_kvtool.h"
 
 namespace kv {
@@ -19,7 +21,7 @@ TEST(Kvtool, HelpListsTheCommandsInTheirOrder) {
   ASSERT_NE(image, std::string::npos) << r.out;
   EXPECT_LT(probe, check);
   EXPECT_LT(check, image);
-  EXPECT_FALSE(kvtool.dir.Exists("KV.CFG"));  // help touches nothing
+  EXPECT_FALSE(r.kv_cfg);  // help touches nothing
 }
 
 TEST(Kvtool, WrongUseExitsWithTwoAndSaysWhy) {
@@ -33,8 +35,10 @@ TEST(Kvtool, WrongUseExitsWithTwoAndSaysWhy) {
       {{"probe", "--port"}, "kvtool: --port braucht einen Wert\n"},
       {{"probe", "jetzt"}, "kvtool probe: keine Argumente erwartet\nAufruf: kvtool probe\n"},
       // An empty port would fall back to KV.CFG's port unasked.
-      {{"probe", "--port", ""}, "kvtool: ungültiger Port \"\": leer\n"},
-      {{"probe", "--port="}, "kvtool: ungültiger Port \"\": leer\n"},
+      {{"probe", "--port", ""},
+       "kvtool: ungültiger Port \"\": leer (COM1..COM4, ein Gerätepfad oder sim:KV3)\n"},
+      {{"probe", "--port="},
+       "kvtool: ungültiger Port \"\": leer (COM1..COM4, ein Gerätepfad oder sim:KV3)\n"},
       {{"probe", "--port", "COM0"}, "kvtool: ungültiger Port \"COM0\": keine Portnummer\n"},
       // A simulated device that cannot be made is no busy port: the parser says why.
       {{"probe", "--port", "sim:KV3?silnt=1"},
@@ -51,7 +55,7 @@ TEST(Kvtool, WrongUseExitsWithTwoAndSaysWhy) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << c.says;
     EXPECT_TRUE(kvtool.opened.empty()) << c.says;
-    EXPECT_FALSE(kvtool.dir.Exists("KV.CFG")) << c.says;
+    EXPECT_FALSE(r.kv_cfg) << c.says;
   }
 }
 
@@ -60,6 +64,19 @@ TEST(Kvtool, ThePortOptionMayStandAnywhereAndTheLastOneCounts) {
   const auto r = kvtool.Run({"--port", "sim:KV1?silent=*", "probe", "--port=sim:KV2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Gerätetyp: KV 2\n"), std::string::npos) << r.out;
+}
+
+TEST(Kvtool, RelativeFileNamesAreTakenInTheWorkingFolder) {
+  test::InProcessKvtool kvtool;
+  const std::string good = KV_TEST_DATA_DIR "/tables/good.mes";
+  std::filesystem::copy_file(good, kvtool.dir.File("good.mes"));
+  const auto relative = kvtool.Run({"check", "good.mes", "--out", "table.bin"});
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(relative.out, "O.K.\n");
+  const auto absolute = kvtool.Run({"check", good, "--out", kvtool.dir.File("absolute.bin")});
+  EXPECT_EQ(absolute.status, 0) << absolute.err;
+  EXPECT_FALSE(kvtool.dir.Read("table.bin").empty());
+  EXPECT_EQ(kvtool.dir.Read("table.bin"), kvtool.dir.Read("absolute.bin"));
 }
 
 }  // namespace
