@@ -13,6 +13,8 @@
 #include "link/verbindungstest_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
+#include "update/firmware_kv3_verpacken.h"
+#include "update/firmware_kv3_verpacken_view.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
   kv::Verbindungstest verbindungstest(verbindungstest_due, settings, clock, ui);
   ui.RegisterView<kv::Verbindungstest, kv::VerbindungstestView>();
   windows.Verbindungstest = &verbindungstest;
+
+  kv::FirmwareKV3Verpacken packer(settings, ui);
+  ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
+  windows.FirmwareKV3Verpacken = &packer;
 
   kv::Start start(settings, ui, windows);
   start.Load();
