@@ -16,6 +16,8 @@
 #include "link/verbindungstest_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
+#include "update/firmware_kv3_verpacken.h"
+#include "update/firmware_kv3_verpacken_view.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
   kv::QtChooserFileSystem chooser_files;
   kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
   ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
+
+  kv::FirmwareKV3Verpacken packer(settings, ui);
+  ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
+  windows.FirmwareKV3Verpacken = &packer;
 
   kv::Start start(settings, ui, windows);
   start.Load();

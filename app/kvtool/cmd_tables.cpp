@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
-#include "kvtool/tool.h"
+#include "kvtool/commands.h"
 #include "tables/mes_table.h"
 #include "tables/par_table.h"
 #include "tables/table_image.h"
@@ -43,7 +43,7 @@ std::optional<TableKind> KindOfPath(const std::string& path) {
 Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
   Bytes text;
   try {
-    text = LoadTableText(path);
+    text = LoadTableText(tool.Path(path));
   } catch (const FileError&) {
     tool.ui.Message("Fehler beim Lesen der Datei: " + path + "!");
     return {};
@@ -61,7 +61,7 @@ Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
 
 bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   try {
-    WriteFileAtomically(path, content);
+    WriteFileAtomically(tool.Path(path), content);
     return true;
   } catch (const FileError& error) {
     tool.ui.Message(error.what());
@@ -104,29 +104,22 @@ bool SplitArguments(Tool& tool, const char* command, const std::vector<std::stri
   return true;
 }
 
-constexpr const char* kCheckUsage = "check DATEI [--out TABELLE]";
-constexpr const char* kImageUsage =
-    "image MES PAR ZUO --layout text|kv3 --out ABBILD [--linked VERKNUEPFT]";
-
-int UsageError(Tool& tool, const char* usage) {
-  tool.err << "Aufruf: kvtool " << usage << "\n";
-  return kExitUsage;
-}
+}  // namespace
 
 int RunCheck(Tool& tool, const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::vector<std::optional<std::string>> values;
   if (!SplitArguments(tool, "check", args, {"out"}, files, values)) {
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
   if (files.size() != 1) {
     tool.err << "kvtool check: genau eine Tabellendatei erwartet\n";
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
   const std::optional<TableKind> kind = KindOfPath(files[0]);
   if (!kind) {
     tool.err << "kvtool check: die Datei muss auf .mes, .par oder .zuo enden: " << files[0] << "\n";
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
   const Bytes table = LoadTable(tool, files[0], *kind);
   if (table.empty()) {
@@ -143,7 +136,7 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::vector<std::optional<std::string>> values;
   if (!SplitArguments(tool, "image", args, {"layout", "out", "linked"}, files, values)) {
-    return UsageError(tool, kImageUsage);
+    return UsageError(tool);
   }
   const std::optional<std::string>& layout = values[0];
   const std::optional<std::string>& out = values[1];
@@ -151,7 +144,7 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   if (files.size() != 3 || !layout || !out || (*layout != "text" && *layout != "kv3")) {
     tool.err << "kvtool image: drei Tabellendateien, --layout text oder kv3 und --out "
                 "erwartet\n";
-    return UsageError(tool, kImageUsage);
+    return UsageError(tool);
   }
   const Bytes mes = LoadTable(tool, files[0], TableKind::kMes);
   if (mes.empty()) {
@@ -192,17 +185,4 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const bool registered_check = RegisterToolCommand(
-    {20, "check",
-     "Prüft eine Tabellendatei (*.mes, *.par, *.zuo) wie beim Laden und meldet den ersten "
-     "Fehler; --out schreibt das Tabellenabbild.",
-     kCheckUsage, &RunCheck});
-
-const bool registered_image = RegisterToolCommand(
-    {21, "image",
-     "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
-     "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
-     kImageUsage, &RunImage});
-
-}  // namespace
 }  // namespace kv

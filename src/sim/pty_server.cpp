@@ -159,7 +159,9 @@ void PtyServer::ReadIncoming() {
 }
 
 void PtyServer::WriteDue() {
-  const std::optional<double> next = device_.NextOutputTime();
+  // A burst goes out in one write once it has fully arrived, as the in-process port hands it
+  // over in one read.
+  const std::optional<double> next = device_.NextBurstTime();
   const double now = clock_.Now();
   if (!next || *next > now) {
     return;
@@ -195,7 +197,7 @@ void PtyServer::Serve(const std::function<bool()>& stop,
 
   while (!stop()) {
     double wait = max_wait;
-    if (const auto next = device_.NextOutputTime()) {
+    if (const auto next = device_.NextBurstTime()) {
       wait = std::clamp(*next - clock_.Now(), 0.0, max_wait);
     }
     const double whole = std::floor(wait);

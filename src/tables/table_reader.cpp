@@ -36,7 +36,7 @@ Bytes TableTextOf(std::string_view file_bytes) {
 }
 
 Bytes LoadTableText(const std::string& path) {
-  return TableTextOf(ReadFileBytes(path));
+  return TableTextOf(ReadFileBytes(path, kMaxTableFileSize));
 }
 
 Bytes DigitsOnly(std::string_view text) {

@@ -17,7 +17,12 @@ namespace kv {
 // at CR or CR LF; an LF without a CR before it is a character of its line.
 Bytes TableTextOf(std::string_view file_bytes);
 
-// Reads a table file into its table text. Throws FileError; the caller shows the message.
+// The largest table file read. A full Kelvane's tables with generous comments take a few hundred
+// kilobytes; anything beyond this is no table file.
+inline constexpr std::size_t kMaxTableFileSize = 8 * 1024 * 1024;
+
+// Reads a table file into its table text. Throws FileError when it cannot be opened or read or is
+// larger than kMaxTableFileSize; the caller shows the message.
 Bytes LoadTableText(const std::string& path);
 
 // The text itself when every character is a digit, "" otherwise and for "".
