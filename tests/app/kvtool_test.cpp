@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/console_ui.h"
 #include "support/in_process_kvtool.h"
 
 namespace kv {
@@ -77,6 +78,39 @@ TEST(Kvtool, RelativeFileNamesAreTakenInTheWorkingFolder) {
   EXPECT_EQ(absolute.status, 0) << absolute.err;
   EXPECT_FALSE(kvtool.dir.Read("table.bin").empty());
   EXPECT_EQ(kvtool.dir.Read("table.bin"), kvtool.dir.Read("absolute.bin"));
+}
+
+TEST(Kvtool, AQuestionIsPutToAPersonOnlyAtATerminal) {
+  const std::string data = KV_TEST_DATA_DIR "/tables/";
+  const std::string box = ConsoleUi::FormatBox(
+      "Warnung: Zur Messstellennummer 00004712 wurde keine Zuordnung gefunden!");
+  struct Case {
+    bool interactive;
+    const char* typed;
+    bool yes;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {true, "o\n", false, 0, box + "OK oder Abbrechen? [o/A] \n"},
+      {true, "\n", false, 1, box + "OK oder Abbrechen? [o/A] \n"},
+      {false, "o\n", false, 1, box + "[Abbrechen]\n\n"},
+      {false, "", true, 0, box + "[OK]\n\n"},
+  };
+  for (const Case& c : cases) {
+    test::InProcessKvtool kvtool;
+    std::vector<std::string> args = {"image",           data + "good.mes",
+                                     data + "good.par", data + "zuo_missing_point.zuo",
+                                     "--layout",        "text",
+                                     "--out",           kvtool.dir.File("text.img")};
+    if (c.yes) {
+      args.insert(args.begin(), "--yes");
+    }
+    const auto r = kvtool.Run(args, c.typed, c.interactive);
+    EXPECT_EQ(r.status, c.status) << c.typed << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(kvtool.dir.Exists("text.img"), c.status == 0);
+  }
 }
 
 }  // namespace
