@@ -44,14 +44,14 @@ int RunProgram(Tool& tool, const ToolArgs& args) {
     tool.err << "kvtool program: die Datei muss auf .pro (KV II) oder .pr3 (KV III) enden\n";
     return kExitUsage;
   }
-  const ProgramLoad load = LoadProgramImage(path, *kind);
+  const ProgramLoad load = LoadProgramImage(tool.Path(path), *kind);
   if (load.failure != ProgramLoadFailure::kNone) {
     tool.ui.Message(load.message);
     return kExitFailure;
   }
   if (const std::optional<std::string> out = parsed->Value("out")) {
     try {
-      WriteFileAtomically(*out, load.image);
+      WriteFileAtomically(tool.Path(*out), load.image);
     } catch (const FileError& error) {
       tool.ui.Message(error.what());
       return kExitFailure;
@@ -85,7 +85,7 @@ int RunPack(Tool& tool, const ToolArgs& args) {
       return kExitUsage;
     }
   }
-  return PackFirmware(source, target, tool.ui, seed) == PackOutcome::kPacked ? kExitOk
+  return PackFirmware(tool.Path(source), tool.Path(target), tool.ui, seed) == PackOutcome::kPacked ? kExitOk
                                                                              : kExitFailure;
 }
 
