@@ -26,7 +26,7 @@ void PrintUsage(std::ostream& out) {
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
          "stdout and answers there until it gets SIGTERM or SIGINT.\n"
          "\n"
-         "MODEL   KV1, KV2 or KV3 (default KV3)\n"
+         "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
          "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E)\n"
          "        ident=none           answers \"K\" with \"N\" + CR\n"
          "        level=TEXT           software level in the identity\n"
