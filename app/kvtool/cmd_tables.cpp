@@ -5,17 +5,10 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "kvtool/commands.h"
-#include "tables/mes_table.h"
-#include "tables/par_table.h"
-#include "tables/table_image.h"
-#include "tables/table_link.h"
-#include "tables/table_reader.h"
-#include "tables/zuo_table.h"
+#include "tables/table_update.h"
 
 namespace kv {
 namespace {
-
-enum class TableKind { kMes, kPar, kZuo };
 
 std::optional<TableKind> KindOfPath(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
@@ -39,29 +32,14 @@ std::optional<TableKind> KindOfPath(const std::string& path) {
   return std::nullopt;
 }
 
-// The file's table, or "" after the message that the window would show.
-Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
-  Bytes text;
-  try {
-    text = LoadTableText(path);
-  } catch (const FileError&) {
-    tool.ui.Message("Fehler beim Lesen der Datei: " + path + "!");
-    return {};
-  }
-  switch (kind) {
-    case TableKind::kMes:
-      return ParseMesTable(text, tool.ui);
-    case TableKind::kPar:
-      return ParseParTable(text, tool.ui);
-    case TableKind::kZuo:
-      return ParseZuoTable(text, tool.ui);
-  }
-  return {};
+// A file named on the command line: opened in the tool's folder, named as given.
+TableFileName Named(const Tool& tool, const std::string& name) {
+  return {tool.Path(name), name};
 }
 
 bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   try {
-    WriteFileAtomically(path, content);
+    WriteFileAtomically(tool.Path(path), content);
     return true;
   } catch (const FileError& error) {
     tool.ui.Message(error.what());
@@ -121,7 +99,7 @@ int RunCheck(Tool& tool, const std::vector<std::string>& args) {
     tool.err << "kvtool check: die Datei muss auf .mes, .par oder .zuo enden: " << files[0] << "\n";
     return UsageError(tool);
   }
-  const Bytes table = LoadTable(tool, files[0], *kind);
+  const Bytes table = LoadTableFile(Named(tool, files[0]), *kind, tool.ui);
   if (table.empty()) {
     return kExitFailure;
   }
@@ -146,39 +124,23 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
                 "erwartet\n";
     return UsageError(tool);
   }
-  const Bytes mes = LoadTable(tool, files[0], TableKind::kMes);
-  if (mes.empty()) {
+  const TablePreparation prepared = PrepareTableFiles(Named(tool, files[0]), Named(tool, files[1]),
+                                                      Named(tool, files[2]), tool.ui);
+  const Bytes* image =
+      ImageForLayout(prepared, *layout == "kv3" ? TableLayout::kKv3 : TableLayout::kText, tool.ui);
+  if (image == nullptr) {
     return kExitFailure;
   }
-  const Bytes par = LoadTable(tool, files[1], TableKind::kPar);
-  if (par.empty()) {
-    return kExitFailure;
-  }
-  const Bytes zuo = LoadTable(tool, files[2], TableKind::kZuo);
-  if (zuo.empty()) {
-    return kExitFailure;
-  }
-  // The steps of the upload up to the point where the device chooses its layout.
-  if (!CheckPointLimit(mes, tool.ui) || !CheckAssignedParameters(par, zuo, tool.ui)) {
-    return kExitFailure;
-  }
-  const Bytes linked = LinkTables(mes, zuo, tool.ui);
-  if (linked.empty()) {
-    return kExitFailure;
-  }
-  const TableImages images = BuildTableImages(mes, par, linked, tool.ui);
-  if (!images.built) {
-    return kExitFailure;
-  }
-  const bool kv3 = *layout == "kv3";
-  if (kv3 && !images.kv3_failure.empty()) {
-    tool.ui.Message(Kv3RefusalMessage(images.kv3_failure));
-    return kExitFailure;
-  }
-  if (!WriteOutput(tool, *out, kv3 ? images.kv3_image : images.text_image)) {
-    return kExitFailure;
-  }
-  if (linked_out && !WriteOutput(tool, *linked_out, linked)) {
+  // Both outputs or neither: each is written beside its place before either is put there.
+  try {
+    OutputFiles outputs;
+    outputs.Add(tool.Path(*out), *image);
+    if (linked_out) {
+      outputs.Add(tool.Path(*linked_out), prepared.linked_table);
+    }
+    outputs.Commit();
+  } catch (const FileError& error) {
+    tool.ui.Message(error.what());
     return kExitFailure;
   }
   tool.out << "O.K.\n" << std::flush;

@@ -17,6 +17,15 @@ constexpr ToolCommand kCommands[] = {
      "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
      "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
      &RunImage},
+    {"program", "program DATEI [--out ABBILD]",
+     "Lädt eine Programmdatei (*.pro für KV II, *.pr3 für KV III) mit allen Prüfungen wie das "
+     "Update-Fenster; --out schreibt das entschlüsselte Programmabbild (bei KV II mit "
+     "Programm-Checksumme).",
+     &RunProgram},
+    {"pack", "pack QUELLE ZIEL [--seed N]",
+     "Verpackt die KV3-Firmware QUELLE.LDR (Intel HEX) in die Programmdatei ZIEL.pr3; --seed "
+     "macht die Füllbytes wiederholbar.",
+     &RunPack},
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ int RunProbe(Tool& tool, const ToolArgs& args);
 // cmd_tables.cpp
 int RunCheck(Tool& tool, const ToolArgs& args);
 int RunImage(Tool& tool, const ToolArgs& args);
+// cmd_update.cpp
+int RunProgram(Tool& tool, const ToolArgs& args);
+int RunPack(Tool& tool, const ToolArgs& args);
 
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();

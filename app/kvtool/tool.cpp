@@ -1,5 +1,6 @@
 // kvtool's command line: the global options, the command table, and the run-wide state every
 // command works on.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -14,9 +15,66 @@ std::unique_ptr<CommControl> Tool::MakeComm() const {
   return std::make_unique<RoutedComm>(ports, open_device);
 }
 
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  const std::filesystem::path path(name);
+  if (folder.empty() || name.empty() || path.is_absolute()) {
+    return name;
+  }
+  return (std::filesystem::path(folder) / path).string();
+}
+
+}  // namespace
+
+std::string Tool::Path(const std::string& name) const {
+  return InFolder(folder, name);
+}
+
 int UsageError(Tool& tool) {
   tool.err << "Aufruf: kvtool " << tool.command.usage << "\n";
   return kExitUsage;
+}
+
+std::optional<std::string> CommandArgs::Value(const std::string& name) const {
+  const auto it = values.find(name);
+  if (it == values.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
+                                            const std::vector<std::string>& flags) {
+  CommandArgs out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) {
+      out.positionals.push_back(arg);
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool is_valued = std::find(valued.begin(), valued.end(), name) != valued.end();
+    const bool is_flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+    if (is_flag && equals == std::string::npos) {
+      out.flags.insert(name);
+    } else if (is_valued && equals != std::string::npos) {
+      out.values[name] = arg.substr(equals + 1);
+    } else if (is_valued) {
+      if (i + 1 >= args.size()) {
+        tool.err << "kvtool " << tool.command.name << ": --" << name << " braucht einen Wert\n";
+        return std::nullopt;
+      }
+      out.values[name] = args[++i];
+    } else {
+      tool.err << "kvtool " << tool.command.name << ": unbekannte Option: " << arg << "\n";
+      return std::nullopt;
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -56,7 +114,7 @@ const ToolCommand* FindCommand(const std::string& name) {
 // port (KV.CFG's, or COM1 when that is no port number). Gives why the value is wrong use.
 std::optional<std::string> ApplyPort(const std::string& value, Settings& settings, PortMap& ports) {
   if (value.empty()) {
-    return "leer";
+    return "leer (COM1..COM4, ein Gerätepfad oder sim:KV3)";
   }
   if (value.size() >= 4 && (value.compare(0, 3, "COM") == 0 || value.compare(0, 3, "com") == 0)) {
     const std::string digits = value.substr(3);
@@ -78,10 +136,6 @@ std::optional<std::string> ApplyPort(const std::string& value, Settings& setting
   }
   ports.Override(port, value);
   return std::nullopt;
-}
-
-std::string InFolder(const std::string& folder, const char* name) {
-  return folder.empty() ? std::string(name) : (std::filesystem::path(folder) / name).string();
 }
 
 }  // namespace
@@ -125,20 +179,20 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
   }
   args.erase(args.begin());
 
-  const std::string config_path = InFolder(env.folder, kConfigFileName);
+  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{yes, env.interactive});
   Settings settings;
   ServiceSwitches switches;
-  LoadSettings(settings, switches, config_path);
   PortMap ports(InFolder(env.folder, "KVPORTS.CFG"));
+  Tool tool{settings,        switches, ui,      env.clock,  ports,
+            env.open_device, env.out,  env.err, env.folder, InFolder(env.folder, kConfigFileName),
+            *command};
+  LoadSettings(settings, switches, tool.config_path);
   if (port) {
     if (const std::optional<std::string> problem = ApplyPort(*port, settings, ports)) {
       env.err << "kvtool: ungültiger Port \"" << *port << "\": " << *problem << "\n";
       return kExitUsage;
     }
   }
-  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{yes, env.interactive});
-  Tool tool{settings,        switches, ui,      env.clock,   ports,
-            env.open_device, env.out,  env.err, config_path, *command};
   return command->run(tool, args);
 }
 

@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,11 +51,16 @@ struct Tool {
   const DeviceOpener& open_device;
   std::ostream& out;
   std::ostream& err;
+  std::string folder;       // the environment's folder; empty for the working directory
   std::string config_path;  // KV.CFG of this run
   const ToolCommand& command;
 
   // A new port control on the chosen port, as a window owns one.
   std::unique_ptr<CommControl> MakeComm() const;
+  // Where a file named on the command line or by the program (a relative name is taken in the
+  // folder, as the binary takes it in its working directory) is opened. Messages keep the name
+  // as given.
+  std::string Path(const std::string& name) const;
 };
 
 // Exit codes.
@@ -63,6 +71,23 @@ inline constexpr int kExitUsage = 2;
 // Prints "Aufruf: kvtool " and the running command's usage line to the error stream; gives
 // kExitUsage.
 int UsageError(Tool& tool);
+
+// A command's arguments split up: positionals in order, the values of its options ("--name
+// VALUE" or "--name=VALUE", the last one given wins) and the flags given ("--name").
+struct CommandArgs {
+  std::vector<std::string> positionals;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+
+  std::optional<std::string> Value(const std::string& name) const;
+  bool Flag(const std::string& name) const { return flags.count(name) != 0; }
+};
+
+// Splits args by the option names of the running command (without "--"). An unknown option or a
+// valued one without its value is wrong use: says why on the error stream and gives nullopt.
+std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
+                                            const std::vector<std::string>& flags = {});
 
 // Runs the command line (the arguments after the program's name).
 int RunTool(const std::vector<std::string>& args, ToolEnvironment& env);

@@ -229,9 +229,10 @@ SimDevice::Reply SimDevice::HandleUpdateRequest(double /*time*/, const Bytes& re
   if (request != Bytes("@UPDATEREQ") + kCR) {
     return {{0.0, Refusal()}};
   }
-  // The acknowledgement already goes out on the update line.
+  // The acknowledgement already goes out on the update line, once the PC has had time to
+  // reopen its port there.
   SwitchMode(Mode::kUpdate);
-  return {{0.0, Bytes("@UPDATEACK") + kCR}};
+  return {{config_.timing.switch_over, Bytes("@UPDATEACK") + kCR}};
 }
 
 SimDevice::Reply SimDevice::HandleUnserved(double /*time*/, const Bytes& /*request*/) {

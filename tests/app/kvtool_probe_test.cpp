@@ -28,7 +28,7 @@ TEST(KvtoolProbe, PrintsTheReportAndKeepsTheLineFound) {
             "COM-Port: 1\n"
             "\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(kvtool.dir.Read("KV.CFG"), "\\C\\1\r\n\\B\\19200\r\n\\P\\E\r\nEDT\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\1\r\n\\B\\19200\r\n\\P\\E\r\nEDT\r\n");
 }
 
 TEST(KvtoolProbe, NoDeviceMeansNineProbesAndTheNotConnectedMessage) {
@@ -43,7 +43,7 @@ TEST(KvtoolProbe, NoDeviceMeansNineProbesAndTheNotConnectedMessage) {
   EXPECT_GE(r.seconds, 4.5);
   EXPECT_LT(r.seconds, 4.6);
   // Nothing was found, so nothing is kept.
-  EXPECT_EQ(kvtool.dir.Read("KV.CFG"), "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
 }
 
 TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
@@ -79,7 +79,7 @@ TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(r.err, std::string(c.port_message) + "\n\n" + kNotConnected) << c.what;
     EXPECT_EQ(kvtool.opened.size(), 1u) << c.what;
-    EXPECT_FALSE(kvtool.dir.Exists("KV.CFG")) << c.what;
+    EXPECT_FALSE(r.kv_cfg) << c.what;
   }
 }
 
@@ -91,7 +91,7 @@ TEST(KvtoolProbe, PortChosenByNumberGoesThroughKvPortsCfg) {
   EXPECT_NE(r.out.find("Gerätetyp: KV 2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Baudrate: 2400\nParität: ungerade\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("COM-Port: 3\n"), std::string::npos) << r.out;
-  EXPECT_EQ(kvtool.dir.Read("KV.CFG"), "\\C\\3\r\n\\B\\2400\r\n\\P\\O\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\3\r\n\\B\\2400\r\n\\P\\O\r\n");
   for (const std::string& device : kvtool.opened) {
     EXPECT_EQ(device, "sim:KV2?line=2400O");
   }
@@ -112,7 +112,7 @@ TEST(KvtoolProbe, ADeviceNamedOnTheCommandLineTakesKvCfgsPortNumber) {
     const auto r = kvtool.Run({"probe", "--port=sim:KV3"});
     EXPECT_EQ(r.status, 0) << c.com_item << r.err;
     EXPECT_NE(r.out.find(c.report_port), std::string::npos) << r.out;
-    EXPECT_EQ(kvtool.dir.Read("KV.CFG"), std::string(c.saved_port) + "\\B\\9600\r\n\\P\\E\r\n");
+    EXPECT_EQ(r.kv_cfg, std::string(c.saved_port) + "\\B\\9600\r\n\\P\\E\r\n");
   }
 }
 

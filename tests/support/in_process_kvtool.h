@@ -5,16 +5,18 @@
 //   kvtool.dir.Write("KV.CFG", "\\C\\2\r\n");            // KV.CFG and KVPORTS.CFG live here
 //   const test::KvtoolResult r = kvtool.Run({"probe", "--port", "sim:KV3?line=4800O"});
 //   EXPECT_EQ(r.status, 0);                             // r.out, r.err, r.seconds as well
-//   EXPECT_EQ(kvtool.dir.Read("KV.CFG"), ...);
+//   EXPECT_EQ(r.kv_cfg, "\\C\\2\r\n...");                // KV.CFG after the run, if any
 //
 // Every "sim:" name opens a device of this runner (kvtool.devices); a device is made at its first
 // opening and keeps its state until the next Run, so a test can look at it afterwards. Other
 // device names cannot be opened, unless the test sets `opener`. Waits sleep on a FakeClock, so the
-// 30 s of a time-out cost no real time; `seconds` is the virtual time the run took. File
-// arguments of a command are taken as given: pass absolute paths (kvtool.dir.File("x.mes")).
-// Link the test program with kv_kvtool.
+// 30 s of a time-out cost no real time; `seconds` is the virtual time the run took. kvtool.dir
+// is the run's working folder: a command that opens its files through Tool::Path takes relative
+// names there, as the binary takes them in its working directory; absolute paths
+// (kvtool.dir.File("x.mes")) work for every command. Link the test program with kv_kvtool.
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ struct KvtoolResult {
   int status = -1;
   std::string out;
   std::string err;
-  double seconds = 0.0;  // virtual time from start to end
+  double seconds = 0.0;               // virtual time from start to end
+  std::optional<std::string> kv_cfg;  // KV.CFG after the run; nullopt when there is none
 };
 
 class InProcessKvtool {
@@ -59,6 +62,9 @@ class InProcessKvtool {
     result.out = out.str();
     result.err = err.str();
     result.seconds = clock.Now() - start;
+    if (dir.Exists("KV.CFG")) {
+      result.kv_cfg = dir.Read("KV.CFG");
+    }
     return result;
   }
 

@@ -1,6 +1,7 @@
 // Runs the built kvtool on the table fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,22 @@ TEST_F(KvtoolTablesTest, MoreThan1000PointsAreRefusedBeforeAnyWarning) {
   EXPECT_EQ(run.err, Box("Abbruch: Die Messstellentabelle enthält 1001 Messstellen, eine "
                          "Kelvane kann höchstens 1000 aufnehmen!"));
   EXPECT_FALSE(Exists("text.img"));
+}
+
+TEST_F(KvtoolTablesTest, AnImageWhoseSecondOutputFailsWritesNothing) {
+  std::ofstream(dir.File("img.bin"), std::ios::binary) << "old image";
+  const ToolRun run = Kvtool({"image", kData + "good.mes", kData + "good.par", kData + "good.zuo",
+                              "--layout", "text", "--out", "img.bin", "--linked", "nodir/l.bin"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, Box("Datei lässt sich nicht schreiben: nodir/l.bin"));
+  EXPECT_EQ(Slurp(dir.File("img.bin")), "old image");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"img.bin", "stderr", "stdout"}));
 }
 
 TEST_F(KvtoolTablesTest, AFailedWriteIsReported) {
