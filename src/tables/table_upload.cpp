@@ -5,7 +5,6 @@
 #include "base/errors.h"
 #include "base/timeouts.h"
 #include "tables/table_image.h"
-#include "tables/table_link.h"
 
 namespace kv {
 namespace {
@@ -23,7 +22,7 @@ Bytes Block(UpdateLink& link, char letter, double timeout) {
 }
 
 // What the procedure has done by the time it ends, apart from its messages.
-UploadResult Ended(UploadOutcome outcome, TableLayout layout = TableLayout::kNone,
+UploadResult Ended(UploadOutcome outcome, std::optional<TableLayout> layout = std::nullopt,
                    int accepted = 0) {
   return UploadResult{outcome, layout, accepted};
 }
@@ -31,7 +30,7 @@ UploadResult Ended(UploadOutcome outcome, TableLayout layout = TableLayout::kNon
 // Steps from the probe to the layout choice, in which every port failure ends the upload with
 // the transfer message. Gives the chosen layout, or an outcome that ends the upload.
 struct Reached {
-  TableLayout layout = TableLayout::kNone;
+  TableLayout layout = TableLayout::kText;
   bool ended = false;
   UploadOutcome outcome = UploadOutcome::kDone;
 };
@@ -48,11 +47,11 @@ Reached ReachUpdateLine(TableUploadSite& site) {
     ui.ShowModal(site.Verbindungstest);
     if (!site.settings.Connected) {
       ui.Message(upload_text::kNotConnected);
-      return {TableLayout::kNone, true, UploadOutcome::kNotConnected};
+      return {TableLayout::kText, true, UploadOutcome::kNotConnected};
     }
     if (site.settings.DeviceIdent.substr(0, 3) != "KV ") {
       ui.Message(upload_text::kOldDevice);
-      return {TableLayout::kNone, true, UploadOutcome::kOldDevice};
+      return {TableLayout::kText, true, UploadOutcome::kOldDevice};
     }
     const bool switched = link.RequestUpdateMode([&](SwitchStage stage) {
       site.Go.text = stage == SwitchStage::kUpdateLineOpen ? ">" : site.Go.text + ">";
@@ -62,7 +61,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       ui.Message(upload_text::kNoSwitchOver);
       ui.Message(upload_text::kNoSwitchOverHint);
       link.ClosePort();
-      return {TableLayout::kNone, true, UploadOutcome::kNoSwitchOver};
+      return {TableLayout::kText, true, UploadOutcome::kNoSwitchOver};
     }
     site.Go.text += ">";
     ui.Pump();
@@ -70,7 +69,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
     if (check != "N" && check != "A") {
       ui.Message(upload_text::kCheckRefused);
       link.ClosePort();
-      return {TableLayout::kNone, true, UploadOutcome::kCheckRefused};
+      return {TableLayout::kText, true, UploadOutcome::kCheckRefused};
     }
   }
   if (Block(link, 'a', timeouts::kBlockReply) == "A" ||
@@ -82,7 +81,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
   }
   ui.Message(upload_text::kOldDevice);
   link.ClosePort();
-  return {TableLayout::kNone, true, UploadOutcome::kOldDevice};
+  return {TableLayout::kText, true, UploadOutcome::kOldDevice};
 }
 
 // The blocks after the layout choice; port failures show as empty replies here.
@@ -131,16 +130,8 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
 UploadResult UploadTables(const Bytes& mes_table, const Bytes& par_table, const Bytes& zuo_table,
                           TableUploadSite& site) {
   Ui& ui = site.ui;
-  // A table that cannot fit is refused before anyone is asked about its assignments.
-  if (!CheckPointLimit(mes_table, ui) || !CheckAssignedParameters(par_table, zuo_table, ui)) {
-    return Ended(UploadOutcome::kTablesRefused);
-  }
-  const Bytes linked = LinkTables(mes_table, zuo_table, ui);
-  if (linked.empty()) {
-    return Ended(UploadOutcome::kTablesRefused);
-  }
-  const TableImages images = BuildTableImages(mes_table, par_table, linked, ui);
-  if (!images.built) {
+  const TablePreparation prepared = PrepareTables(mes_table, par_table, zuo_table, ui);
+  if (!prepared.ready) {
     return Ended(UploadOutcome::kTablesRefused);
   }
 
@@ -156,16 +147,15 @@ UploadResult UploadTables(const Bytes& mes_table, const Bytes& par_table, const 
     ClosePortQuietly(site.link);
     return Ended(reached.outcome);
   }
-  if (reached.layout == TableLayout::kKv3 && !images.kv3_failure.empty()) {
-    // The device wants the one image that could not be built: nothing is sent.
+  // The device may want the one image that could not be built: then nothing is sent.
+  const Bytes* image = ImageForLayout(prepared, reached.layout, ui);
+  if (image == nullptr) {
     ClosePortQuietly(site.link);
-    ui.Message(Kv3RefusalMessage(images.kv3_failure));
     return Ended(UploadOutcome::kKv3ImageRefused, reached.layout);
   }
   site.Go.text += ">";
   ui.Pump();
-  return SendImage(site, reached.layout,
-                   reached.layout == TableLayout::kKv3 ? images.kv3_image : images.text_image);
+  return SendImage(site, reached.layout, *image);
 }
 
 }  // namespace kv

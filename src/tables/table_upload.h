@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/bytes.h"
@@ -15,15 +16,11 @@
 #include "base/settings.h"
 #include "base/ui.h"
 #include "link/update_link.h"
+#include "tables/table_update.h"
 
 namespace kv {
 
-enum class TableLayout {
-  kNone,
-  kText,  // LinkedMesTable and ParTable as they are, at device address 0x8000
-  kKv3,   // the packed KV3 blocks, at device address 0
-};
-
+// Where the device takes each layout.
 inline constexpr std::uint16_t kTextLayoutAddress = 0x8000;
 inline constexpr std::uint16_t kKv3LayoutAddress = 0x0000;
 inline constexpr int kTableBlocks = 64;
@@ -45,7 +42,7 @@ enum class UploadOutcome {
 
 struct UploadResult {
   UploadOutcome outcome = UploadOutcome::kTablesRefused;
-  TableLayout layout = TableLayout::kNone;
+  std::optional<TableLayout> layout;  // the device's choice, once it has made one
   int blocks_accepted = 0;
 };
 

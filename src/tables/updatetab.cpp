@@ -5,10 +5,6 @@
 #include <cstdio>
 
 #include "base/errors.h"
-#include "tables/mes_table.h"
-#include "tables/par_table.h"
-#include "tables/table_reader.h"
-#include "tables/zuo_table.h"
 
 namespace kv {
 namespace {
@@ -16,19 +12,18 @@ namespace {
 struct BoxFacts {
   const char* pattern;
   const char* loading;
-  Bytes (*parse)(const Bytes& text, Ui& ui);
 };
 
-BoxFacts FactsOf(updatetab::Table box) {
+BoxFacts FactsOf(TableKind box) {
   switch (box) {
-    case updatetab::Table::kMes:
-      return {"*.mes", "Messstellentabelle wird geladen ...", &ParseMesTable};
-    case updatetab::Table::kPar:
-      return {"*.par", "Parameterliste wird geladen ...", &ParseParTable};
-    case updatetab::Table::kZuo:
+    case TableKind::kMes:
+      return {"*.mes", "Messstellentabelle wird geladen ..."};
+    case TableKind::kPar:
+      return {"*.par", "Parameterliste wird geladen ..."};
+    case TableKind::kZuo:
       break;
   }
-  return {"*.zuo", "Zuordnungstabelle wird geladen ...", &ParseZuoTable};
+  return {"*.zuo", "Zuordnungstabelle wird geladen ..."};
 }
 
 // While the device is silent the elapsed time is brought up to date at least this often.
@@ -81,21 +76,32 @@ void updatetab::Load() {
   Fortschritt.text.clear();
 }
 
-CheckBox& updatetab::BoxOf(Table box) {
+CheckBox& updatetab::BoxOf(TableKind box) {
   switch (box) {
-    case Table::kMes:
+    case TableKind::kMes:
       return ChMes;
-    case Table::kPar:
+    case TableKind::kPar:
       return ChPar;
-    case Table::kZuo:
+    case TableKind::kZuo:
       break;
   }
   return ChZuo;
 }
 
-void updatetab::LoadTableFile(Table box) {
+Bytes& updatetab::TableOf(TableKind box) {
+  switch (box) {
+    case TableKind::kMes:
+      return MesTable;
+    case TableKind::kPar:
+      return ParTable;
+    case TableKind::kZuo:
+      break;
+  }
+  return ZuoTable;
+}
+
+void updatetab::LoadTableFile(TableKind box) {
   CheckBox& check = BoxOf(box);
-  Bytes& table = box == Table::kMes ? MesTable : box == Table::kPar ? ParTable : ZuoTable;
   const BoxFacts facts = FactsOf(box);
   if (check.checked) {
     settings_.ChooserFilter = facts.pattern;
@@ -111,17 +117,9 @@ void updatetab::LoadTableFile(Table box) {
     const std::string path = settings_.ChooserPath;
     Go.text = facts.loading;
     ui_.Pump();
-    Bytes text;
-    try {
-      text = LoadTableText(path);
-    } catch (const FileError&) {
-      ui_.Message("Fehler beim Lesen der Datei: " + path + "!");
-      check.checked = false;
-      TabStart.enabled = false;
-      Go.text.clear();
-      return;
-    }
-    table = facts.parse(text, ui_);
+    // The read error or the parser's report has been shown when this is empty.
+    Bytes& table = TableOf(box);
+    table = kv::LoadTableFile(TableFileName(path), box, ui_);
     if (table.empty()) {
       check.checked = false;
     }

@@ -11,6 +11,7 @@
 #include "base/ui.h"
 #include "link/comm_control.h"
 #include "link/update_link.h"
+#include "tables/table_update.h"
 #include "tables/table_upload.h"
 
 namespace kv {
@@ -20,8 +21,6 @@ namespace kv {
 // can start exactly when all three are.
 class updatetab final : public Window {
  public:
-  enum class Table { kMes, kPar, kZuo };
-
   // Duep is the window's own port control; Verbindungstest and Dateiwahl are the windows it
   // shows.
   updatetab(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui, Window& Verbindungstest,
@@ -32,10 +31,10 @@ class updatetab final : public Window {
   void Load() override;
 
   // A click on a box, after the click has toggled it.
-  void ChMesClick() { LoadTableFile(Table::kMes); }
-  void ChParClick() { LoadTableFile(Table::kPar); }
-  void ChZuoClick() { LoadTableFile(Table::kZuo); }
-  void LoadTableFile(Table box);
+  void ChMesClick() { LoadTableFile(TableKind::kMes); }
+  void ChParClick() { LoadTableFile(TableKind::kPar); }
+  void ChZuoClick() { LoadTableFile(TableKind::kZuo); }
+  void LoadTableFile(TableKind box);
   // "Update Start": the upload, to its end.
   void TabStartClick() { UploadTables(); }
   UploadResult UploadTables();
@@ -67,7 +66,8 @@ class updatetab final : public Window {
     updatetab& window_;
   };
 
-  CheckBox& BoxOf(Table box);
+  CheckBox& BoxOf(TableKind box);
+  Bytes& TableOf(TableKind box);
   // Enables the five controls again and closes the port if it is open.
   void EndTransfer();
   void ShowProgress();

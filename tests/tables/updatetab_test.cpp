@@ -16,7 +16,7 @@ namespace {
 using test::TableData;
 using test::UpdatetabRig;
 using Strings = std::vector<std::string>;
-using Table = updatetab::Table;
+using Table = TableKind;
 
 CheckBox& Box(updatetab& w, Table t) {
   return t == Table::kMes ? w.ChMes : t == Table::kPar ? w.ChPar : w.ChZuo;
