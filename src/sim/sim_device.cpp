@@ -40,6 +40,7 @@ const SimDevice::ModeRole& SimDevice::RoleOf(Mode mode) {
   static const ModeRole kModes[] = {
       {Mode::kDialogue, &SimDevice::HearDialogue, std::nullopt, "R"},
       {Mode::kUpdate, &SimDevice::HearUpdate, LineSettings{19200, 'N', 8, 1}, "N"},
+      {Mode::kModem, &SimDevice::HearModem, std::nullopt, "R"},
   };
   for (const ModeRole& role : kModes) {
     if (role.mode == mode) {
@@ -50,6 +51,9 @@ const SimDevice::ModeRole& SimDevice::RoleOf(Mode mode) {
 }
 
 SimDevice::Mode SimDevice::StartMode(const SimConfig& config) {
+  if (config.model == SimModel::kModem) {
+    return Mode::kModem;
+  }
   return config.starts_in_update_mode ? Mode::kUpdate : Mode::kDialogue;
 }
 
