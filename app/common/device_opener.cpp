@@ -13,4 +13,12 @@ std::unique_ptr<CommControl> OpenDevice(const std::string& device, Clock& clock)
   return std::make_unique<QtCommControl>(device);
 }
 
+std::optional<std::string> DeviceNameProblem(const std::string& device) {
+  std::string reason;
+  if (IsSimName(device) && !ParseSimName(device, true, &reason)) {
+    return reason;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kv

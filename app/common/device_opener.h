@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
@@ -11,5 +12,9 @@ namespace kv {
 // Makes the control for a device name from the port map: "sim:..." is the simulated device in
 // this process, anything else a real serial port.
 std::unique_ptr<CommControl> OpenDevice(const std::string& device, Clock& clock);
+
+// Why a device name can never be opened, known before any opening: the reason a "sim:" name is
+// malformed. Nothing for a name that may work (whether a real port exists shows at its opening).
+std::optional<std::string> DeviceNameProblem(const std::string& device);
 
 }  // namespace kv

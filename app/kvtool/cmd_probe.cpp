@@ -1,16 +1,15 @@
 // kvtool probe: the connection test of the main window's Verbindungstest command.
-#include "kvtool/tool.h"
+#include "kvtool/commands.h"
 #include "link/verbindungstest.h"
 #include "shell/kv_config.h"
 #include "shell/start.h"
 
 namespace kv {
-namespace {
 
-int RunProbe(Tool& tool, const std::vector<std::string>& args) {
+int RunProbe(Tool& tool, const ToolArgs& args) {
   if (!args.empty()) {
     tool.err << "kvtool probe: keine Argumente erwartet\n";
-    return kExitUsage;
+    return UsageError(tool);
   }
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   Verbindungstest window(*due, tool.settings, tool.clock, tool.ui);
@@ -23,15 +22,8 @@ int RunProbe(Tool& tool, const std::vector<std::string>& args) {
   const Start start(tool.settings, tool.ui, StartWindows{});
   tool.out << ConsoleUi::FormatBox(start.ConnectionReportText()) << std::flush;
   // What the program keeps when its main window is closed after the test.
-  SaveSettings(tool.settings, tool.switches);
+  SaveSettings(tool.settings, tool.switches, tool.config_path);
   return kExitOk;
 }
 
-const bool registered = RegisterToolCommand(
-    {10, "probe",
-     "Verbindungstest: sucht Baudrate und Parität, zeigt Gerätetyp und Softwarestand und "
-     "speichert die gefundene Leitung in KV.CFG.",
-     "probe", &RunProbe});
-
-}  // namespace
 }  // namespace kv

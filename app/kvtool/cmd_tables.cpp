@@ -4,18 +4,11 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
-#include "kvtool/tool.h"
-#include "tables/mes_table.h"
-#include "tables/par_table.h"
-#include "tables/table_image.h"
-#include "tables/table_link.h"
-#include "tables/table_reader.h"
-#include "tables/zuo_table.h"
+#include "kvtool/commands.h"
+#include "tables/table_update.h"
 
 namespace kv {
 namespace {
-
-enum class TableKind { kMes, kPar, kZuo };
 
 std::optional<TableKind> KindOfPath(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
@@ -39,29 +32,14 @@ std::optional<TableKind> KindOfPath(const std::string& path) {
   return std::nullopt;
 }
 
-// The file's table, or "" after the message that the window would show.
-Bytes LoadTable(Tool& tool, const std::string& path, TableKind kind) {
-  Bytes text;
-  try {
-    text = LoadTableText(path);
-  } catch (const FileError&) {
-    tool.ui.Message("Fehler beim Lesen der Datei: " + path + "!");
-    return {};
-  }
-  switch (kind) {
-    case TableKind::kMes:
-      return ParseMesTable(text, tool.ui);
-    case TableKind::kPar:
-      return ParseParTable(text, tool.ui);
-    case TableKind::kZuo:
-      return ParseZuoTable(text, tool.ui);
-  }
-  return {};
+// A file named on the command line: opened in the tool's folder, named as given.
+TableFileName Named(const Tool& tool, const std::string& name) {
+  return {tool.Path(name), name};
 }
 
 bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   try {
-    WriteFileAtomically(path, content);
+    WriteFileAtomically(tool.Path(path), content);
     return true;
   } catch (const FileError& error) {
     tool.ui.Message(error.what());
@@ -104,31 +82,24 @@ bool SplitArguments(Tool& tool, const char* command, const std::vector<std::stri
   return true;
 }
 
-constexpr const char* kCheckUsage = "check DATEI [--out TABELLE]";
-constexpr const char* kImageUsage =
-    "image MES PAR ZUO --layout text|kv3 --out ABBILD [--linked VERKNUEPFT]";
-
-int UsageError(Tool& tool, const char* usage) {
-  tool.err << "Aufruf: kvtool " << usage << "\n";
-  return kExitUsage;
-}
+}  // namespace
 
 int RunCheck(Tool& tool, const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::vector<std::optional<std::string>> values;
   if (!SplitArguments(tool, "check", args, {"out"}, files, values)) {
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
   if (files.size() != 1) {
     tool.err << "kvtool check: genau eine Tabellendatei erwartet\n";
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
   const std::optional<TableKind> kind = KindOfPath(files[0]);
   if (!kind) {
     tool.err << "kvtool check: die Datei muss auf .mes, .par oder .zuo enden: " << files[0] << "\n";
-    return UsageError(tool, kCheckUsage);
+    return UsageError(tool);
   }
-  const Bytes table = LoadTable(tool, files[0], *kind);
+  const Bytes table = LoadTableFile(Named(tool, files[0]), *kind, tool.ui);
   if (table.empty()) {
     return kExitFailure;
   }
@@ -143,7 +114,7 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::vector<std::optional<std::string>> values;
   if (!SplitArguments(tool, "image", args, {"layout", "out", "linked"}, files, values)) {
-    return UsageError(tool, kImageUsage);
+    return UsageError(tool);
   }
   const std::optional<std::string>& layout = values[0];
   const std::optional<std::string>& out = values[1];
@@ -151,58 +122,29 @@ int RunImage(Tool& tool, const std::vector<std::string>& args) {
   if (files.size() != 3 || !layout || !out || (*layout != "text" && *layout != "kv3")) {
     tool.err << "kvtool image: drei Tabellendateien, --layout text oder kv3 und --out "
                 "erwartet\n";
-    return UsageError(tool, kImageUsage);
+    return UsageError(tool);
   }
-  const Bytes mes = LoadTable(tool, files[0], TableKind::kMes);
-  if (mes.empty()) {
+  const TablePreparation prepared = PrepareTableFiles(Named(tool, files[0]), Named(tool, files[1]),
+                                                      Named(tool, files[2]), tool.ui);
+  const Bytes* image =
+      ImageForLayout(prepared, *layout == "kv3" ? TableLayout::kKv3 : TableLayout::kText, tool.ui);
+  if (image == nullptr) {
     return kExitFailure;
   }
-  const Bytes par = LoadTable(tool, files[1], TableKind::kPar);
-  if (par.empty()) {
-    return kExitFailure;
-  }
-  const Bytes zuo = LoadTable(tool, files[2], TableKind::kZuo);
-  if (zuo.empty()) {
-    return kExitFailure;
-  }
-  // The steps of the upload up to the point where the device chooses its layout.
-  if (!CheckPointLimit(mes, tool.ui) || !CheckAssignedParameters(par, zuo, tool.ui)) {
-    return kExitFailure;
-  }
-  const Bytes linked = LinkTables(mes, zuo, tool.ui);
-  if (linked.empty()) {
-    return kExitFailure;
-  }
-  const TableImages images = BuildTableImages(mes, par, linked, tool.ui);
-  if (!images.built) {
-    return kExitFailure;
-  }
-  const bool kv3 = *layout == "kv3";
-  if (kv3 && !images.kv3_failure.empty()) {
-    tool.ui.Message(Kv3RefusalMessage(images.kv3_failure));
-    return kExitFailure;
-  }
-  if (!WriteOutput(tool, *out, kv3 ? images.kv3_image : images.text_image)) {
-    return kExitFailure;
-  }
-  if (linked_out && !WriteOutput(tool, *linked_out, linked)) {
+  // Both outputs or neither: each is written beside its place before either is put there.
+  try {
+    OutputFiles outputs;
+    outputs.Add(tool.Path(*out), *image);
+    if (linked_out) {
+      outputs.Add(tool.Path(*linked_out), prepared.linked_table);
+    }
+    outputs.Commit();
+  } catch (const FileError& error) {
+    tool.ui.Message(error.what());
     return kExitFailure;
   }
   tool.out << "O.K.\n" << std::flush;
   return kExitOk;
 }
 
-const bool registered_check = RegisterToolCommand(
-    {20, "check",
-     "Prüft eine Tabellendatei (*.mes, *.par, *.zuo) wie beim Laden und meldet den ersten "
-     "Fehler; --out schreibt das Tabellenabbild.",
-     kCheckUsage, &RunCheck});
-
-const bool registered_image = RegisterToolCommand(
-    {21, "image",
-     "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
-     "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
-     kImageUsage, &RunImage});
-
-}  // namespace
 }  // namespace kv

@@ -1,27 +1,42 @@
-#include <algorithm>
-
-#include "kvtool/tool.h"
+#include "kvtool/commands.h"
 
 namespace kv {
 namespace {
 
-std::vector<ToolCommand>& Registry() {
-  static std::vector<ToolCommand> commands;
-  return commands;
-}
+// One row per command, in the order the help lists them.
+constexpr ToolCommand kCommands[] = {
+    {"probe", "probe",
+     "Verbindungstest: sucht Baudrate und Parität, zeigt Gerätetyp und Softwarestand und "
+     "speichert die gefundene Leitung in KV.CFG.",
+     &RunProbe},
+    {"check", "check DATEI [--out TABELLE]",
+     "Prüft eine Tabellendatei (*.mes, *.par, *.zuo) wie beim Laden und meldet den ersten "
+     "Fehler; --out schreibt das Tabellenabbild.",
+     &RunCheck},
+    {"image", "image MES PAR ZUO --layout text|kv3 --out ABBILD [--linked VERKNUEPFT]",
+     "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
+     "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
+     &RunImage},
+    {"program", "program DATEI [--out ABBILD]",
+     "Lädt eine Programmdatei (*.pro für KV II, *.pr3 für KV III) mit allen Prüfungen wie das "
+     "Update-Fenster; --out schreibt das entschlüsselte Programmabbild (bei KV II mit "
+     "Programm-Checksumme).",
+     &RunProgram},
+    {"pack", "pack QUELLE ZIEL [--seed N]",
+     "Verpackt die KV3-Firmware QUELLE.LDR (Intel HEX) in die Programmdatei ZIEL.pr3; --seed "
+     "macht die Füllbytes wiederholbar.",
+     &RunPack},
+    {"update-program", "update-program DATEI [--yes]",
+     "Programmupdate wie im Menü: Hinweis (mit --yes bestätigt), Verbindungstest, dann das "
+     "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät; der Fortschritt "
+     "steht auf der Fehlerausgabe.",
+     &RunUpdateProgram},
+};
 
 }  // namespace
 
-bool RegisterToolCommand(const ToolCommand& command) {
-  auto& commands = Registry();
-  commands.push_back(command);
-  std::stable_sort(commands.begin(), commands.end(),
-                   [](const ToolCommand& a, const ToolCommand& b) { return a.order < b.order; });
-  return true;
-}
-
-const std::vector<ToolCommand>& ToolCommands() {
-  return Registry();
+std::span<const ToolCommand> ToolCommands() {
+  return kCommands;
 }
 
 }  // namespace kv

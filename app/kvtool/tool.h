@@ -2,13 +2,18 @@
 // What every kvtool command gets: the run-wide record filled from KV.CFG, the console Ui, the
 // clock, and the port controls for the chosen port.
 
+#include <functional>
+#include <iosfwd>
+#include <map>
 #include <memory>
-#include <ostream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/console_ui.h"
+#include "base/event_pump.h"
 #include "base/settings.h"
 #include "link/comm_control.h"
 #include "link/port_map.h"
@@ -16,17 +21,46 @@
 
 namespace kv {
 
+// Makes the control for a device name of the port map (see app/common/device_opener.h); nullptr
+// when there is no such device.
+using DeviceOpener = std::function<std::unique_ptr<CommControl>(const std::string& device)>;
+
+// Everything a run takes from outside. main() gives the real ones (steady clock, Qt event pump,
+// OpenDevice, the working directory, the standard streams); tests give virtual time and
+// simulated devices of their own.
+struct ToolEnvironment {
+  Clock& clock;
+  EventPump& pump;
+  DeviceOpener open_device;
+  // The folder that holds KV.CFG and KVPORTS.CFG; empty for the working directory.
+  std::string folder;
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool interactive = false;  // stdin is a terminal
+};
+
+struct ToolCommand;
+
 struct Tool {
   Settings& settings;
   ServiceSwitches& switches;
   ConsoleUi& ui;
   Clock& clock;
   PortMap& ports;
+  const DeviceOpener& open_device;
   std::ostream& out;
   std::ostream& err;
-  bool yes = false;
+  std::string folder;       // the environment's folder; empty for the working directory
+  std::string config_path;  // KV.CFG of this run
+  const ToolCommand& command;
+
   // A new port control on the chosen port, as a window owns one.
-  std::unique_ptr<CommControl> MakeComm();
+  std::unique_ptr<CommControl> MakeComm() const;
+  // Where a file named on the command line or by the program (a relative name is taken in the
+  // folder, as the binary takes it in its working directory) is opened. Messages keep the name
+  // as given.
+  std::string Path(const std::string& name) const;
 };
 
 // Exit codes.
@@ -34,19 +68,28 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// A command: name, one line of help, the usage line, and its run function over the arguments
-// after the command name (options already removed from them are in Tool).
-struct ToolCommand {
-  int order;  // place in the help
-  const char* name;
-  const char* summary;
-  const char* usage;
-  int (*run)(Tool& tool, const std::vector<std::string>& args);
+// Prints "Aufruf: kvtool " and the running command's usage line to the error stream; gives
+// kExitUsage.
+int UsageError(Tool& tool);
+
+// A command's arguments split up: positionals in order, the values of its options ("--name
+// VALUE" or "--name=VALUE", the last one given wins) and the flags given ("--name").
+struct CommandArgs {
+  std::vector<std::string> positionals;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+
+  std::optional<std::string> Value(const std::string& name) const;
+  bool Flag(const std::string& name) const { return flags.count(name) != 0; }
 };
 
-// Every command of the program, in the order the help lists them. Each cmd_*.cpp file of this
-// folder registers its commands with a static RegisterToolCommand.
-const std::vector<ToolCommand>& ToolCommands();
-bool RegisterToolCommand(const ToolCommand& command);
+// Splits args by the option names of the running command (without "--"). An unknown option or a
+// valued one without its value is wrong use: says why on the error stream and gives nullopt.
+std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& valued,
+                                            const std::vector<std::string>& flags = {});
+
+// Runs the command line (the arguments after the program's name).
+int RunTool(const std::vector<std::string>& args, ToolEnvironment& env);
 
 }  // namespace kv

@@ -35,10 +35,26 @@ struct CheckBox {
   bool visible = true;
 };
 
+// A progress bar: value out of maximum, with a line of text beside it.
+struct ProgressBar {
+  int value = 0;
+  int maximum = 100;
+  std::string text;
+  bool visible = true;
+};
+
 // A menu entry; a switched-off entry is not visible.
 struct MenuItem {
   std::string caption;
   bool enabled = true;
+  bool visible = true;
+};
+
+// A progress bar with a line of text beside it (units sent, time gone, time still to go).
+struct ProgressBar {
+  int value = 0;
+  int maximum = 0;
+  std::string text;
   bool visible = true;
 };
 

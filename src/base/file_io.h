@@ -1,16 +1,71 @@
 #pragma once
+// Every file the program reads or writes goes through here.
+//
+// Reading: each reader names the largest file of its kind it accepts, well above any real one,
+// so that a wrong or endless file (/dev/zero, a FIFO fed forever) is refused instead of filling
+// the memory. Every read error counts; what was read before it is never taken for content.
+//
+// Writing: a file is written whole or not at all. The bytes go into a temporary file with a
+// unique name beside the real target (a symbolic link is followed; the link itself stays), which
+// gets the target's permission bits, is flushed to disk and renamed over the target. A target
+// that is not a regular file (a device such as /dev/null, a FIFO) is written into directly and
+// never replaced. A read-only target is refused. Nothing else in the folder is touched: a
+// neighbouring NAME.tmp stays, and a temporary file left by a killed run is never reused.
+//
+// All failures are FileError; the callers turn them into their own messages.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 
 namespace kv {
 
-// The whole file as bytes. Throws FileError when it cannot be opened or read.
-Bytes ReadFileBytes(const std::string& path);
+// The whole file. Throws FileError when it cannot be opened or read, or when it holds more than
+// max_size bytes.
+Bytes ReadFileBytes(const std::string& path, std::size_t max_size);
 
-// Writes the file beside its final place and renames it over, so that readers never see a
-// half-written file and a failed write leaves the old file whole. Throws FileError.
+// The first `count` bytes of the file, or fewer when it is shorter (the caller checks the size):
+// a longer file is read no further, so this is the read for files of a fixed length. Throws
+// FileError when it cannot be opened or read.
+Bytes ReadFilePrefix(const std::string& path, std::size_t count);
+
+// Writes the file as described above. Throws FileError ("Datei lässt sich nicht schreiben: " +
+// path); the old file then stays as it was.
 void WriteFileAtomically(const std::string& path, const Bytes& content);
+
+// Several outputs of one operation that appear together or not at all: Add writes each beside its
+// target; Commit puts them all in place. When an Add fails, nothing has been put in place, and a
+// set destroyed without Commit removes its temporary files, so every target stays as it was.
+//
+//   OutputFiles outputs;
+//   outputs.Add(image_path, image);    // throws FileError: nothing written
+//   outputs.Add(linked_path, linked);
+//   outputs.Commit();
+class OutputFiles {
+ public:
+  OutputFiles() = default;
+  ~OutputFiles();
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+
+  // Prepares one output. Throws FileError ("Datei lässt sich nicht schreiben: " + path).
+  void Add(const std::string& path, const Bytes& content);
+
+  // Writes the outputs that are devices or FIFOs, then renames the others over their targets, in
+  // the order they were added. Throws FileError; outputs before the failing one stay written.
+  void Commit();
+
+ private:
+  struct Pending {
+    std::string path;    // as the caller named it, for the message
+    std::string target;  // where the bytes go, links followed
+    std::string temp;    // the prepared file beside it; "" for a device or FIFO
+    Bytes content;       // kept only for a device or FIFO
+  };
+  void Discard();
+  std::vector<Pending> pending_;
+};
 
 }  // namespace kv

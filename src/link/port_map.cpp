@@ -1,11 +1,27 @@
 #include "link/port_map.h"
 
 #include <charconv>
-#include <fstream>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <sstream>
+
+#include "base/errors.h"
+#include "base/file_io.h"
+#include "base/number_text.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <time.h>
+#endif
 
 namespace kv {
 namespace {
+
+// How recent a file's time stamp may be for its stamp to be trusted: above the coarsest time
+// stamp resolution of the file systems in use (2 s on FAT).
+constexpr std::int64_t kRecentStampNs = 3'000'000'000;
 
 std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -16,7 +32,40 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+std::int64_t NowNs() {
+#if defined(_WIN32)
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::filesystem::file_time_type::clock::now().time_since_epoch())
+      .count();
+#else
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#endif
+}
+
 }  // namespace
+
+int PortNumber(std::string_view com_port) {
+  const double value = NumberInText(com_port);
+  if (!(value >= 0.0) || value > static_cast<double>(std::numeric_limits<int>::max())) {
+    return 0;
+  }
+  return static_cast<int>(std::lround(value));
+}
+
+std::string ReadPortConfig(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    return {};
+  }
+  try {
+    return ReadFileBytes(path, kMaxPortConfigSize);
+  } catch (const FileError&) {
+    // A named device that cannot be learned must not become the system's default port.
+    throw PortError("Portdatei lässt sich nicht lesen: " + path);
+  }
+}
 
 PortMap::PortMap(std::string config_path) : config_path_(std::move(config_path)) {}
 
@@ -64,18 +113,62 @@ std::string PortMap::DefaultDevice(int port) {
 #endif
 }
 
+PortMap::FileStamp PortMap::StampOf(const std::string& path) {
+  FileStamp stamp;
+#if defined(_WIN32)
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  if (error) {
+    return stamp;
+  }
+  const auto size = std::filesystem::file_size(path, error);
+  stamp.exists = true;
+  stamp.size = error ? 0 : size;
+  stamp.modified_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
+#else
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    return stamp;
+  }
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified_ns = ns(info.st_mtim);
+  stamp.changed_ns = ns(info.st_ctim);
+#endif
+  return stamp;
+}
+
+void PortMap::Refresh() const {
+  const FileStamp now = StampOf(config_path_);
+  if (stamp_trusted_ && now == stamp_) {
+    return;
+  }
+  const std::int64_t read_at = NowNs();
+  entries_.clear();
+  stamp_trusted_ = false;
+  if (now.exists) {
+    ++file_reads_;
+  }
+  // Without a stamp, too, the reader decides: no file means no entries, a file that cannot be
+  // read fails the opening.
+  entries_ = ParseConfig(ReadPortConfig(config_path_));
+  stamp_ = now;
+  stamp_trusted_ = now.exists && read_at - now.modified_ns > kRecentStampNs;
+}
+
 std::string PortMap::DeviceFor(int port) const {
   if (const auto it = overrides_.find(port); it != overrides_.end()) {
     return it->second;
   }
-  std::ifstream file(config_path_, std::ios::binary);
-  if (file) {
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto entries = ParseConfig(text.str());
-    if (const auto it = entries.find(port); it != entries.end()) {
-      return it->second;
-    }
+  Refresh();
+  if (const auto it = entries_.find(port); it != entries_.end()) {
+    return it->second;
   }
   return DefaultDevice(port);
 }

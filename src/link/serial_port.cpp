@@ -1,23 +1,12 @@
 #include "link/serial_port.h"
 
-#include <cmath>
-#include <limits>
-
-#include "base/number_text.h"
 #include "link/line_settings.h"
+#include "link/port_map.h"
 
 namespace kv {
 
 SerialPort::SerialPort(CommControl& comm, Settings& settings, Clock& clock, EventPump& pump)
     : comm_(comm), settings_(settings), clock_(clock), pump_(pump) {}
-
-int SerialPort::PortNumber(std::string_view com_port) {
-  const double value = NumberInText(com_port);
-  if (!(value >= 0.0) || value > static_cast<double>(std::numeric_limits<int>::max())) {
-    return 0;
-  }
-  return static_cast<int>(std::lround(value));
-}
 
 void SerialPort::OpenPort() {
   OpenPort(DialogueLineSettings(settings_.BaudRate, settings_.Parity));

@@ -47,9 +47,6 @@ class SerialPort {
   Bytes& ReceiveBuffer() { return receive_buffer_; }
   Settings& settings() { return settings_; }
 
-  // The numeric value of ComPort, as the port number.
-  static int PortNumber(std::string_view com_port);
-
  private:
   CommControl& comm_;
   Settings& settings_;

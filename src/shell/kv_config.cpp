@@ -1,8 +1,5 @@
 #include "shell/kv_config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "base/errors.h"
 #include "base/file_io.h"
 
@@ -16,7 +13,7 @@ bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';
 }
 
-std::string TrimBlanks(const std::string& s) {
+std::string_view TrimBlanks(std::string_view s) {
   std::size_t first = 0;
   std::size_t last = s.size();
   while (first < last && IsBlank(s[first])) {
@@ -30,8 +27,7 @@ std::string TrimBlanks(const std::string& s) {
 
 }  // namespace
 
-std::vector<std::string> SplitConfigItems(const std::string& text) {
-  std::vector<std::string> items;
+void ForEachConfigItem(std::string_view text, const std::function<void(std::string_view)>& take) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
@@ -39,7 +35,7 @@ std::vector<std::string> SplitConfigItems(const std::string& text) {
     while (start < n && IsBlank(text[start])) {
       ++start;
     }
-    std::string item;
+    std::string_view item;
     i = start;
     if (i < n && text[i] == '"') {
       // The quotes keep commas in the item, not line ends: a quote left open ends with its line.
@@ -59,7 +55,7 @@ std::vector<std::string> SplitConfigItems(const std::string& text) {
       }
       item = TrimBlanks(text.substr(start, i - start));
     }
-    items.push_back(item);
+    take(item);
     if (i < n) {
       if (text[i] == ',') {
         ++i;
@@ -70,12 +66,20 @@ std::vector<std::string> SplitConfigItems(const std::string& text) {
       }
     }
   }
+}
+
+std::vector<std::string> SplitConfigItems(const std::string& text) {
+  std::vector<std::string> items;
+  ForEachConfigItem(text, [&items](std::string_view item) { items.emplace_back(item); });
   return items;
 }
 
-void ApplyConfigItem(const std::string& item, Settings& settings, ServiceSwitches& switches) {
-  const std::string key = item.substr(0, 3);
-  const std::string rest = item.size() > 3 ? item.substr(3) : std::string();
+void ApplyConfigItem(std::string_view item, Settings& settings, ServiceSwitches& switches) {
+  if (item.empty()) {
+    return;
+  }
+  const std::string_view key = item.substr(0, 3);
+  const std::string rest(item.size() > 3 ? item.substr(3) : std::string_view());
   if (key == "\\C\\") {
     settings.ComPort = std::string(1, item.back());
   } else if (key == "\\B\\") {
@@ -97,16 +101,16 @@ void ApplyConfigItem(const std::string& item, Settings& settings, ServiceSwitche
 void LoadSettings(Settings& settings, ServiceSwitches& switches, const std::string& path) {
   settings = Settings{};
   switches = ServiceSwitches{};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  Bytes content;
+  try {
+    content = ReadFileBytes(path, kMaxConfigFileSize);
+  } catch (const FileError&) {
+    // Missing, unreadable or too large: the defaults stay.
     return;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  // A read error keeps what was read before it.
-  for (const std::string& item : SplitConfigItems(content.str())) {
+  ForEachConfigItem(content, [&settings, &switches](std::string_view item) {
     ApplyConfigItem(item, settings, switches);
-  }
+  });
 }
 
 std::string ConfigText(const Settings& settings, const ServiceSwitches& switches) {

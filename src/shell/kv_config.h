@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/settings.h"
@@ -15,13 +18,16 @@ struct ServiceSwitches {
 };
 
 inline constexpr const char* kConfigFileName = "KV.CFG";
+// A real KV.CFG holds seven short lines; a larger file is none and is not read.
+inline constexpr std::size_t kMaxConfigFileSize = 1024 * 1024;
 
-// Defaults, then KV.CFG if it can be read. Silent on every failure: what was read stays.
+// Defaults, then KV.CFG if it can be read whole. Silent on every failure: a file that cannot be
+// read (or is larger than kMaxConfigFileSize) leaves the defaults.
 void LoadSettings(Settings& settings, ServiceSwitches& switches,
                   const std::string& path = kConfigFileName);
 
-// Writes KV.CFG anew. The file is written beside the old one and renamed over it, so a failed
-// save leaves the previous KV.CFG whole. Silent on every failure.
+// Writes KV.CFG anew through WriteFileAtomically, so a failed save leaves the previous KV.CFG
+// whole (a link stays a link, a read-only KV.CFG stays unchanged). Silent on every failure.
 void SaveSettings(const Settings& settings, const ServiceSwitches& switches,
                   const std::string& path = kConfigFileName);
 
@@ -30,8 +36,11 @@ void SaveSettings(const Settings& settings, const ServiceSwitches& switches,
 // dropped.
 std::vector<std::string> SplitConfigItems(const std::string& text);
 
+// The same items handed over one at a time, so that a file of many items is never held as a list.
+void ForEachConfigItem(std::string_view text, const std::function<void(std::string_view)>& take);
+
 // Applies one item to the record as the keys \C\, \B\, \P\, \Q\, \Z\, \M\, EDT say.
-void ApplyConfigItem(const std::string& item, Settings& settings, ServiceSwitches& switches);
+void ApplyConfigItem(std::string_view item, Settings& settings, ServiceSwitches& switches);
 
 // The text SaveSettings writes: the lines in key order, each ended by CR LF.
 std::string ConfigText(const Settings& settings, const ServiceSwitches& switches);

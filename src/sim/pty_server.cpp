@@ -159,7 +159,9 @@ void PtyServer::ReadIncoming() {
 }
 
 void PtyServer::WriteDue() {
-  const std::optional<double> next = device_.NextOutputTime();
+  // A burst goes out in one write once it has fully arrived, as the in-process port hands it
+  // over in one read.
+  const std::optional<double> next = device_.NextBurstTime();
   const double now = clock_.Now();
   if (!next || *next > now) {
     return;
@@ -195,7 +197,7 @@ void PtyServer::Serve(const std::function<bool()>& stop,
 
   while (!stop()) {
     double wait = max_wait;
-    if (const auto next = device_.NextOutputTime()) {
+    if (const auto next = device_.NextBurstTime()) {
       wait = std::clamp(*next - clock_.Now(), 0.0, max_wait);
     }
     const double whole = std::floor(wait);
@@ -218,12 +220,26 @@ void PtyServer::Serve(const std::function<bool()>& stop,
     WriteDue();
     if (device_.LineDown(clock_.Now())) {
       // A dropped line: the program's port fails; a new terminal stands for the plugged-in cable.
-      CloseTerminal();
-      OpenTerminal();
+      // It is announced before the old one closes, so a program that opens the port again at
+      // once through a link to the terminal finds the new one.
+      const int old_master = master_;
+      const int old_slave = slave_;
+      master_ = -1;
+      slave_ = -1;
+      try {
+        OpenTerminal();
+      } catch (...) {
+        close(old_slave);
+        close(old_master);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+      }
       const double now = clock_.Now();
       device_.Attach(now);
       device_.Detach(now);
       on_new_path(path_);
+      close(old_slave);
+      close(old_master);
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);

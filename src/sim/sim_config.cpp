@@ -69,7 +69,7 @@ std::optional<std::vector<int>> ReadSteps(std::string_view text) {
   while (true) {
     const std::size_t comma = text.find(',', start);
     const auto number = ReadNumber(text.substr(start, comma - start));
-    if (!number || *number < 1) {
+    if (!number || *number < 1 || *number > kSimMaxStep) {
       return std::nullopt;
     }
     steps.push_back(*number);
@@ -121,6 +121,12 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
     fault.text = "K";
   } else if (key == "wait") {
     fault.kind = SimFaultKind::kNotYet;
+  } else if (key == "delay") {
+    fault.kind = SimFaultKind::kDelay;
+  } else if (key == "badcheck") {
+    fault.kind = SimFaultKind::kBadCheck;
+  } else if (key == "corrupt") {
+    fault.kind = SimFaultKind::kCorrupt;
   } else {
     return Fail(error, "unknown option: " + std::string(key));
   }
@@ -131,10 +137,13 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
   fault.steps = *step_list;
   const bool takes_text =
       fault.kind == SimFaultKind::kGarbage || fault.kind == SimFaultKind::kExtra;
-  if (fault.kind == SimFaultKind::kNotYet) {
+  if (fault.kind == SimFaultKind::kNotYet || fault.kind == SimFaultKind::kDelay) {
+    const bool wait = fault.kind == SimFaultKind::kNotYet;
+    const int most = wait ? kSimMaxNotYet : kSimMaxDelayMs;
     const auto count = argument ? ReadNumber(*argument) : std::nullopt;
-    if (!count || *count < 0) {
-      return Fail(error, "wait needs STEPS:COUNT");
+    if (!count || *count < 0 || *count > most) {
+      return Fail(error, std::string(wait ? "wait needs STEPS:COUNT" : "delay needs STEPS:MS") +
+                             ", at most " + std::to_string(most));
     }
     fault.count = *count;
   } else if (argument) {
@@ -144,6 +153,9 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
     const auto text = Unescape(*argument);
     if (!text) {
       return Fail(error, "bad %XX in " + std::string(key));
+    }
+    if (text->size() > kSimMaxText) {
+      return Fail(error, std::string(key) + " text longer than " + std::to_string(kSimMaxText));
     }
     fault.text = *text;
   }
@@ -176,7 +188,17 @@ bool ReadOption(std::string_view option, SimConfig& config, std::string* error) 
     if (!text) {
       return Fail(error, "bad %XX in level");
     }
+    if (text->size() > kSimMaxText) {
+      return Fail(error, "level longer than " + std::to_string(kSimMaxText));
+    }
     config.software_level = *text;
+    return true;
+  }
+  if (key == "mode") {
+    if (value != "update") {
+      return Fail(error, "mode takes only 'update'");
+    }
+    config.starts_in_update_mode = true;
     return true;
   }
   return ReadFault(key, value, config, error);
@@ -190,6 +212,8 @@ std::string_view DeviceType(SimModel model) {
       return "KV 1";
     case SimModel::kKv2:
       return "KV 2";
+    case SimModel::kModem:
+      return "Modem";
     case SimModel::kKv3:
       break;
   }
@@ -202,6 +226,7 @@ std::string_view DefaultSoftwareLevel(SimModel model) {
       return "SW 1.07 14.03.97";
     case SimModel::kKv2:
       return "SW 2.31 02.11.01";
+    case SimModel::kModem:
     case SimModel::kKv3:
       break;
   }
@@ -210,6 +235,15 @@ std::string_view DefaultSoftwareLevel(SimModel model) {
 
 bool SimFault::AppliesTo(int step) const {
   return steps.empty() || std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+const SimFault* FindFault(const std::vector<SimFault>& faults, SimFaultKind kind, int step) {
+  for (const SimFault& fault : faults) {
+    if (fault.kind == kind && fault.AppliesTo(step)) {
+      return &fault;
+    }
+  }
+  return nullptr;
 }
 
 Bytes SimConfig::Identity() const {
@@ -243,8 +277,11 @@ std::optional<SimConfig> ParseSimName(std::string_view name, bool require_prefix
     config.model = SimModel::kKv2;
   } else if (model == "KV3") {
     config.model = SimModel::kKv3;
+  } else if (model == "MODEM") {
+    config.model = SimModel::kModem;
+    config.line = LineSettings{9600, 'O', 7, 1};
   } else {
-    Fail(error, "unknown model (want KV1, KV2 or KV3): " + model);
+    Fail(error, "unknown model (want KV1, KV2, KV3 or MODEM): " + model);
     return std::nullopt;
   }
   if (query == std::string_view::npos) {

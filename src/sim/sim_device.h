@@ -7,15 +7,37 @@
 // the device works out its answers when the bytes are handed over and the port only asks which
 // answers are due, so virtual time (FakeClock) and real time behave the same.
 //
-// The device understands only what is sent with its own line settings; anything else is what a
-// real device would see as garbage: it is dropped, and a half-received request with it. In the
-// same way the PC receives the device's bytes only while it listens with the device's settings.
+// The device understands only what is sent with the line settings of its current mode; anything
+// else is what a real device would see as garbage: it is dropped, and a half-received unit with
+// it. In the same way the PC receives the device's bytes only while it listens with the settings
+// they were sent with.
 //
-// Dialogue mode: "S" is a call and is answered "A"; after it one request follows, handled by the
-// handler of its kind: "K" gives the identity + CR (or "N" + CR without identity). Requests this
-// device does not serve (yet: "Z", "J", "P", "T", ">", "@", and any other letter) are answered
-// with "R", which ends the exchange on the PC side without an acknowledgement. Outside a call
-// every character but "S" is taken quietly, such as the PC's "A" and "N" after a reply.
+// Modes. Each mode has its own line, its own receiver and its own refusal:
+//
+//   dialogue  the configured line (e.g. 9600,E,7,1); units are calls and requests; refusal "R".
+//             "S" is a call and is answered "A"; after it one request follows, handled by the
+//             handler of its kind (see kDialogueRequests in sim_device.cpp): "K" gives the
+//             identity + CR (or "N" + CR without identity); "@UPDATEREQ" + CR switches to update
+//             mode and is answered "@UPDATEACK" + CR on the update line (the "A" of the call in
+//             front of it is held back, so the PC sees the acknowledgement alone). Requests this
+//             device does not serve are answered "R", which ends the exchange on the PC side
+//             without an acknowledgement. Outside a call every character but "S" is taken
+//             quietly, such as the PC's "A" and "N" after a reply.
+//   update    "19200,n,8,1"; units are announcements ("S", admitted with "A") and blocks (an
+//             8-byte header whose bytes add up to 0 modulo 256, then the data); refusal "N". A
+//             "N" in place of the header after an admission withdraws the announcement. The
+//             blocks and their answers are described in sim_update.cpp. Block "X" takes the
+//             device back to dialogue mode after its answer.
+//   modem     the model MODEM: a modem on the configured line (sim_modem.cpp). A call "S" is
+//             answered "A", a clock or value message up to CR "A"; refusal "R". After a DTR
+//             pulse it sends a few lines of text.
+//
+// The device changes mode only by the protocol, never from the line settings it sees.
+//
+// Adding a dialogue request kind: declare its handler below and give it one line in
+// kDialogueRequests (sim_device.cpp). Adding a mode: an enumerator, its receiver declared below
+// and one line in kModes (sim_device.cpp), plus where it starts in StartMode if a model starts
+// in it.
 
 #include <deque>
 #include <optional>
@@ -40,11 +62,12 @@ bool SameLine(const LineSettings& sent, const LineSettings& receiver, LineSight 
 // The time one character takes on the line: start bit, data bits, parity bit, stop bits.
 double CharacterTime(const LineSettings& line);
 
+// Table memory of every model; program memory of a KV 1 or KV 2 and of a KV 3.
+inline constexpr std::size_t kSimTableMemorySize = 16384;
+std::size_t ProgramMemorySize(SimModel model);
+
 class SimDevice {
  public:
-  enum class Mode { kDialogue };
-  enum class State { kIdle, kCalled, kRequest };
-
   explicit SimDevice(SimConfig config, LineSight sight = LineSight::kFull);
 
   const SimConfig& config() const { return config_; }
@@ -79,63 +102,144 @@ class SimDevice {
   // The line has dropped (fault script) and the port has not been opened again since.
   bool LineDown(double now) const;
 
-  // --- Inspection (tests, the pty server's log) ---
+  // The PC switches its DTR line at `now` (an in-process port; a pseudo-terminal has no such
+  // line). A modem that saw it off for a while sends its text lines when it comes on again.
+  void SetDtr(double now, bool on);
 
-  Mode mode() const { return mode_; }
-  State state() const { return state_; }
+  // --- Inspection (tests, kelvane-sim) ---
+
   // Steps so far: units received on the device's line.
   int steps() const { return step_; }
   // The units received on the device's line, in order; the last few thousand of them.
   const std::vector<Bytes>& units() const { return units_; }
   // Openings of the port so far.
   int openings() const { return openings_; }
+  // The 16384 bytes of table memory, as the "P" blocks of a table upload wrote them.
+  const Bytes& table_memory() const { return table_memory_; }
+  // The program memory (32768 bytes for a KV 1 and KV 2, 65536 for a KV 3), as the "P" blocks of
+  // a program update wrote them; at the start a program of bytes 255 with its checksum.
+  const Bytes& program_memory() const { return program_memory_; }
 
  private:
-  struct Output {
-    double time;
-    LineSettings line;
-    char byte;
+  enum class Mode { kDialogue, kUpdate, kModem };
+  enum class State {
+    kIdle,      // waiting for a call (dialogue) or an announcement (update)
+    kCalled,    // dialogue: a call was answered, the request comes next
+    kRequest,   // dialogue: a request is coming in
+    kAdmitted,  // update: an announcement was admitted, the header comes next
+    kBlock,     // update: a block is coming in
   };
-  // What the device sends for one unit: pieces, each after a pause after the previous one.
+  // Where the "P" blocks of update mode go.
+  enum class Target { kNone, kTables, kProgram };
+  enum class Layout { kNone, kText, kKv3 };
+
+  // What the device sends for one unit: pieces, each a pause after the previous one.
   struct Piece {
-    double pause;
+    double pause = 0.0;
     Bytes bytes;
+    int repeats = 1;     // sent this many times,
+    double gap = 0.0;    // each repetition this long after the one before
+    bool whole = false;  // readable in one piece once its last byte has arrived
   };
   using Reply = std::vector<Piece>;
   using Handler = Reply (SimDevice::*)(double time, const Bytes& unit);
 
-  // The request kinds of dialogue mode: which letters take fields up to CR, and who answers.
-  static bool TakesFields(char letter);
-  static Handler HandlerFor(char letter);
+  // One request kind of dialogue mode: its letter, how long it is (1: the letter alone, 0: up
+  // to and with CR, n: exactly n characters) and who answers it.
+  struct Request {
+    char letter;
+    int length;
+    Handler handler;
+  };
+  static const Request* DialogueRequest(char letter);
+
+  // One mode: its receiver of single bytes, its line (the configured dialogue line or a fixed
+  // one) and the text it sends to refuse.
+  struct ModeRole {
+    Mode mode;
+    void (SimDevice::*hear)(double time, char byte);
+    std::optional<LineSettings> fixed_line;  // nullopt: the configured line
+    const char* refusal;
+  };
+  static const ModeRole& RoleOf(Mode mode);
+  static Mode StartMode(const SimConfig& config);
+  // The handler for a received block of update mode.
+  static Handler BlockHandler(const Bytes& block);
+
+  // Bytes on their way to the PC: one piece, perhaps repeated, made byte by byte as it is due.
+  struct Burst {
+    LineSettings line;
+    Bytes bytes;
+    double start;      // the first byte's transmission begins
+    double character;  // one character on the line
+    double period;     // from one repetition's start to the next
+    int repeats;
+    bool whole;
+    double free_before;     // the device's sender was busy until then before this burst
+    int repeat = 0;         // repetitions done
+    std::size_t index = 0;  // next byte in the current repetition
+    double Due() const;
+  };
+  void PopByte();
 
   void HearDialogue(double time, char byte);
+  void HearUpdate(double time, char byte);
+  void HearModem(double time, char byte);
   void TakeUnit(double time, const Bytes& unit, Handler handler);
   void Send(double time, const Reply& reply);
   void Forget();
   const LineSettings& CurrentLine() const;
+  Bytes Refusal() const { return RoleOf(mode_).refusal; }
+  void SwitchMode(Mode mode);
+  void WithholdCallAnswer(double time);
 
-  // Handlers, one per request kind.
+  // Dialogue handlers (sim_device.cpp).
   Reply HandleCall(double time, const Bytes& unit);
   Reply HandleIdentity(double time, const Bytes& request);
+  Reply HandleUpdateRequest(double time, const Bytes& request);
   Reply HandleUnserved(double time, const Bytes& request);
   Reply HandleQuiet(double time, const Bytes& unit);
+
+  // Update handlers (sim_update.cpp).
+  Reply HandleAnnouncement(double time, const Bytes& unit);
+  Reply HandleVerify(double time, const Bytes& block);
+  Reply HandleTableCheck(double time, const Bytes& block);
+  Reply HandleLayout(double time, const Bytes& block);
+  Reply HandleTableStart(double time, const Bytes& block);
+  Reply HandleErase(double time, const Bytes& block);
+  Reply HandlePage(double time, const Bytes& block);
+  Reply HandleAccept(double time, const Bytes& block);
+  Reply HandleExit(double time, const Bytes& block);
+  Reply HandleRefuse(double time, const Bytes& block);
+  bool ProgramChecksumRight() const;
+  bool TableChecksumRight() const;
+
+  // Modem handlers (sim_modem.cpp).
+  Reply HandleModemMessage(double time, const Bytes& message);
 
   SimConfig config_;
   LineSight sight_;
   Mode mode_ = Mode::kDialogue;
+  std::optional<Mode> mode_after_reply_;
   State state_ = State::kIdle;
-  Bytes request_;            // the request being received (kRequest)
+  Bytes unit_;               // the request or block being received
   double last_heard_ = 0.0;  // when the last understood byte arrived
+
+  Target target_ = Target::kNone;
+  Layout layout_ = Layout::kNone;
+  Bytes table_memory_;
+  Bytes program_memory_;
 
   bool attached_ = false;
   int openings_ = 0;
   int step_ = 0;
   std::vector<Bytes> units_;
   std::optional<double> dropped_at_;
+  std::optional<double> dtr_off_since_;
 
   double pc_free_at_ = 0.0;      // the PC's sender is busy until then
   double device_free_at_ = 0.0;  // the device's sender is busy until then
-  std::deque<Output> output_;
+  std::deque<Burst> output_;
 };
 
 }  // namespace kv

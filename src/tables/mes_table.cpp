@@ -7,40 +7,62 @@
 namespace kv {
 namespace {
 
+bool AllDigits(std::string_view field, std::size_t size) {
+  return field.size() == size && !DigitsOnly(field).empty();
+}
+
 // "-" or a blank, then four digits.
 bool IsDifferenz(std::string_view field) {
-  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') &&
-         !DigitsOnly(field.substr(1)).empty();
+  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') && AllDigits(field.substr(1), 4);
 }
 
 constexpr std::string_view kDifferenzDetail =
     ", Differenz muss aus 4 Ziffern mit - oder Blank als Vorzeichen bestehen!";
 
+constexpr FieldRule kStand{'S',
+                           "Tabellenstand",
+                           [](std::string_view f) { return f.size() <= 16; },
+                           ", Tabellenstand zu lang (max. 16 Zeichen)!",
+                           0,
+                           true};
+constexpr FieldRule kOfficeName{'A',
+                                "Amtsbezeichnung",
+                                [](std::string_view f) { return f.size() <= 14; },
+                                ", Amtsbezeichnung zu lang (max. 14 Zeichen)!",
+                                0,
+                                true};
+constexpr FieldRule kOfficeCode{'Z', "Amtskennzeichen",
+                                [](std::string_view f) { return AllDigits(f, 3); },
+                                ", Amtskennzeichen muss aus drei Ziffern bestehen!"};
+constexpr FieldRule kPointNumber{'N', "Messstellennummer",
+                                 [](std::string_view f) { return AllDigits(f, 8); },
+                                 ", Messstellennummer muss aus 8 Ziffern bestehen!"};
+constexpr FieldRule kDifferenz{'D', "Differenz", IsDifferenz, kDifferenzDetail};
+constexpr FieldRule kSecondDifferenz{'M', "Differenz", IsDifferenz, kDifferenzDetail};
+constexpr FieldRule kDesignation{'T',
+                                 "Messstellenbezeichnung",
+                                 [](std::string_view f) { return f.size() <= 5; },
+                                 ", Messstellenbezeichnung zu lang (max. 5 Zeichen)!",
+                                 5,
+                                 true};
+
 }  // namespace
 
 Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
   TableReader reader(table_text, ui);
-  const auto fail = [&reader](std::string_view detail) {
-    reader.ReportLineError(detail);
-    return Bytes();
-  };
   Bytes result;
+  // Appends the next field of the rule; false after its report.
+  const auto take = [&reader, &result](const FieldRule& rule) {
+    const std::optional<Bytes> field = reader.ControlField(rule);
+    if (field) {
+      result += *field;
+    }
+    return field.has_value();
+  };
 
-  if (reader.NextControl() != 'S') {
-    return fail(", Steuerzeichen /S/ erwartet!");
-  }
-  const Bytes stand = reader.ReadField();
-  if (stand.empty()) {
-    return fail(FramingDetail(", Tabellenstand muss (direkt) auf /S/ folgen und mit "));
-  }
-  if (stand.size() > 16) {
-    return fail(", Tabellenstand zu lang (max. 16 Zeichen)!");
-  }
-  const std::optional<Bytes> stand_text = reader.ToDeviceText(stand);
-  if (!stand_text) {
+  if (!take(kStand)) {
     return {};
   }
-  result += *stand_text;
   result.append(2, '\0');
 
   for (;;) {  // office blocks
@@ -50,33 +72,18 @@ Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
       return result;
     }
     if (office != 'A') {
-      return fail(", Steuerzeichen /A/ oder /E/ erwartet!");
-    }
-    const Bytes name = reader.ReadField();
-    if (name.empty()) {
-      return fail(FramingDetail(", Amtsbezeichnung muss (direkt) auf /A/ folgen und mit "));
-    }
-    if (name.size() > 14) {
-      return fail(", Amtsbezeichnung zu lang (max. 14 Zeichen)!");
-    }
-    const std::optional<Bytes> name_text = reader.ToDeviceText(name);
-    if (!name_text) {
+      reader.ReportLineError(", Steuerzeichen /A/ oder /E/ erwartet!");
       return {};
     }
-    result += *name_text;
+    const std::optional<Bytes> name = reader.CheckedField(kOfficeName);
+    if (!name) {
+      return {};
+    }
+    result += *name;
     result.push_back('\0');
-
-    if (reader.NextControl() != 'Z') {
-      return fail(", Steuerzeichen /Z/ erwartet!");
+    if (!take(kOfficeCode)) {
+      return {};
     }
-    const Bytes code = reader.ReadField();
-    if (code.empty()) {
-      return fail(FramingDetail(", Amtskennzeichen muss (direkt) auf /Z/ folgen und mit "));
-    }
-    if (code.size() != 3 || DigitsOnly(code).empty()) {
-      return fail(", Amtskennzeichen muss aus drei Ziffern bestehen!");
-    }
-    result += code;
     result.push_back('\0');
 
     for (;;) {  // measuring points of the office
@@ -86,58 +93,17 @@ Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
         break;
       }
       if (point != 'N') {
-        return fail(", Steuerzeichen /N/ oder /B/ erwartet!");
-      }
-      const Bytes number = reader.ReadField();
-      if (number.empty()) {
-        return fail(FramingDetail(", Messstellennummer muss (direkt) auf /N/ folgen und mit "));
-      }
-      if (number.size() != 8 || DigitsOnly(number).empty()) {
-        return fail(", Messstellennummer muss aus 8 Ziffern bestehen!");
-      }
-      result += number;
-
-      if (reader.NextControl() != 'D') {
-        return fail(", Steuerzeichen /D/ erwartet!");
-      }
-      const Bytes diff = reader.ReadField();
-      if (diff.empty()) {
-        return fail(FramingDetail(", Differenz muss (direkt) auf /D/ folgen und mit "));
-      }
-      if (!IsDifferenz(diff)) {
-        return fail(kDifferenzDetail);
-      }
-      result += diff;
-
-      if (reader.NextControl() != 'M') {
-        return fail(", Steuerzeichen /M/ erwartet!");
-      }
-      const Bytes diff2 = reader.ReadField();
-      if (diff2.empty()) {
-        return fail(FramingDetail(", Differenz muss (direkt) auf /M/ folgen und mit "));
-      }
-      if (!IsDifferenz(diff2)) {
-        return fail(kDifferenzDetail);
-      }
-      result += diff2;
-
-      if (reader.NextControl() != 'T') {
-        return fail(", Steuerzeichen /T/ erwartet!");
-      }
-      Bytes designation = reader.ReadField();
-      if (designation.empty()) {
-        return fail(
-            FramingDetail(", Messstellenbezeichnung muss (direkt) auf /T/ folgen und mit "));
-      }
-      if (designation.size() > 5) {
-        return fail(", Messstellenbezeichnung zu lang (max. 5 Zeichen)!");
-      }
-      designation.resize(5, ' ');
-      const std::optional<Bytes> designation_text = reader.ToDeviceText(designation);
-      if (!designation_text) {
+        reader.ReportLineError(", Steuerzeichen /N/ oder /B/ erwartet!");
         return {};
       }
-      result += *designation_text;
+      const std::optional<Bytes> number = reader.CheckedField(kPointNumber);
+      if (!number) {
+        return {};
+      }
+      result += *number;
+      if (!take(kDifferenz) || !take(kSecondDifferenz) || !take(kDesignation)) {
+        return {};
+      }
       result.push_back('\0');
       result.push_back(Char(255));
     }

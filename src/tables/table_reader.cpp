@@ -36,7 +36,7 @@ Bytes TableTextOf(std::string_view file_bytes) {
 }
 
 Bytes LoadTableText(const std::string& path) {
-  return TableTextOf(ReadFileBytes(path));
+  return TableTextOf(ReadFileBytes(path, kMaxTableFileSize));
 }
 
 Bytes DigitsOnly(std::string_view text) {
@@ -132,6 +132,41 @@ std::optional<Bytes> TableReader::ToDeviceText(std::string_view field) {
     converted.push_back(Char(code));
   }
   return converted;
+}
+
+bool TableReader::ExpectControl(char control) {
+  if (NextControl() == control) {
+    return true;
+  }
+  ReportLineError(std::string(", Steuerzeichen /") + control + "/ erwartet!");
+  return false;
+}
+
+std::optional<Bytes> TableReader::CheckedField(const FieldRule& rule) {
+  Bytes field = ReadField();
+  if (field.empty()) {
+    ReportLineError(FramingDetail(", " + std::string(rule.name) + " muss (direkt) auf /" +
+                                  rule.control + "/ folgen und mit "));
+    return std::nullopt;
+  }
+  if (!rule.valid(field)) {
+    ReportLineError(rule.invalid_detail);
+    return std::nullopt;
+  }
+  if (field.size() < rule.width) {
+    field.resize(rule.width, ' ');
+  }
+  if (rule.device_text) {
+    return ToDeviceText(field);
+  }
+  return field;
+}
+
+std::optional<Bytes> TableReader::ControlField(const FieldRule& rule) {
+  if (!ExpectControl(rule.control)) {
+    return std::nullopt;
+  }
+  return CheckedField(rule);
 }
 
 void TableReader::ReportLineError(std::string_view detail) {

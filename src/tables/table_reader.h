@@ -17,7 +17,12 @@ namespace kv {
 // at CR or CR LF; an LF without a CR before it is a character of its line.
 Bytes TableTextOf(std::string_view file_bytes);
 
-// Reads a table file into its table text. Throws FileError; the caller shows the message.
+// The largest table file read. A full Kelvane's tables with generous comments take a few hundred
+// kilobytes; anything beyond this is no table file.
+inline constexpr std::size_t kMaxTableFileSize = 8 * 1024 * 1024;
+
+// Reads a table file into its table text. Throws FileError when it cannot be opened or read or is
+// larger than kMaxTableFileSize; the caller shows the message.
 Bytes LoadTableText(const std::string& path);
 
 // The text itself when every character is a digit, "" otherwise and for "".
@@ -26,6 +31,20 @@ Bytes DigitsOnly(std::string_view text);
 // The detail for a field that is missing, empty or not framed: the grammar's sentence (ending in
 // "mit "), then the double quote and " eingerahmt sein!".
 std::string FramingDetail(std::string_view sentence);
+
+// One field of a grammar: the control before it, its name in the messages and its rule.
+struct FieldRule {
+  char control;
+  // Names the field in the framing detail ", <name> muss (direkt) auf /c/ folgen und mit ".
+  std::string_view name;
+  // Length and content; a field that fails gets invalid_detail.
+  bool (*valid)(std::string_view field);
+  std::string_view invalid_detail;
+  // A shorter field is filled with blanks up to this width (0: taken as it is).
+  std::size_t width = 0;
+  // Converted to the display's character set (after the filling).
+  bool device_text = false;
+};
 
 // Scans one table text. Line numbers are counted by NextControl only, so while a field is checked
 // the line number is that of its control.
@@ -47,6 +66,17 @@ class TableReader {
   // The field in the display's character set. A character the display cannot show is reported
   // (", c nicht erlaubt!") and gives nullopt.
   std::optional<Bytes> ToDeviceText(std::string_view field);
+
+  // Reads the next control; when it is another one, reports ", Steuerzeichen /c/ erwartet!" and
+  // gives false.
+  bool ExpectControl(char control);
+
+  // The field after the control just read, checked by the rule: framing first, then the rule's
+  // validity, then the filling and the conversion. nullopt after the one report.
+  std::optional<Bytes> CheckedField(const FieldRule& rule);
+
+  // ExpectControl(rule.control), then CheckedField(rule).
+  std::optional<Bytes> ControlField(const FieldRule& rule);
 
   // "Fehler in Zeile n" + detail, two CRs and the line's text. The detail is UTF-8 and begins
   // with ", "; the line's bytes are shown as code page 1252.

@@ -1,5 +1,6 @@
 #include "tables/zuo_table.h"
 
+#include <optional>
 #include <string>
 
 #include "tables/table_reader.h"
@@ -32,14 +33,22 @@ Bytes ParameterBlocks(std::string_view list) {
   }
 }
 
+constexpr FieldRule kNumber{'N', "Messstellennummer",
+                            [](std::string_view f) {
+                              return f.size() == 8 && !DigitsOnly(f).empty() &&
+                                     std::stoul(std::string(f)) <= kMaxZuoPointNumber;
+                            },
+                            ", Messstellennummer muss aus 8 Ziffern mit bestehen "
+                            "(00000000...15728639!"};
+constexpr FieldRule kList{'P', "Parameterliste",
+                          [](std::string_view f) { return !ParameterBlocks(f).empty(); },
+                          ", Parameterliste muss aus Blöcken mit 4 Ziffern (0000...1023) bestehen, "
+                          "die durch Komma getrennt sein müssen!"};
+
 }  // namespace
 
 Bytes ParseZuoTable(const Bytes& table_text, Ui& ui) {
   TableReader reader(table_text, ui);
-  const auto fail = [&reader](std::string_view detail) {
-    reader.ReportLineError(detail);
-    return Bytes();
-  };
   Bytes result;
 
   for (;;) {
@@ -49,32 +58,19 @@ Bytes ParseZuoTable(const Bytes& table_text, Ui& ui) {
       return result;
     }
     if (control != 'N') {
-      return fail(", Steuerzeichen /N/ oder /E/ erwartet!");
+      reader.ReportLineError(", Steuerzeichen /N/ oder /E/ erwartet!");
+      return {};
     }
-    const Bytes number = reader.ReadField();
-    if (number.empty()) {
-      return fail(FramingDetail(", Messstellennummer muss (direkt) auf /N/ folgen und mit "));
+    const std::optional<Bytes> number = reader.CheckedField(kNumber);
+    if (!number) {
+      return {};
     }
-    if (number.size() != 8 || DigitsOnly(number).empty() ||
-        std::stoul(number) > kMaxZuoPointNumber) {
-      return fail(", Messstellennummer muss aus 8 Ziffern mit bestehen (00000000...15728639!");
+    result += *number;
+    const std::optional<Bytes> list = reader.ControlField(kList);
+    if (!list) {
+      return {};
     }
-    result += number;
-
-    if (reader.NextControl() != 'P') {
-      return fail(", Steuerzeichen /P/ erwartet!");
-    }
-    const Bytes list = reader.ReadField();
-    if (list.empty()) {
-      return fail(FramingDetail(", Parameterliste muss (direkt) auf /P/ folgen und mit "));
-    }
-    const Bytes blocks = ParameterBlocks(list);
-    if (blocks.empty()) {
-      return fail(
-          ", Parameterliste muss aus Blöcken mit 4 Ziffern (0000...1023) bestehen, die durch "
-          "Komma getrennt sein müssen!");
-    }
-    result += blocks;
+    result += ParameterBlocks(*list);
     result.push_back('\0');
   }
 }

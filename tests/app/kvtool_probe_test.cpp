@@ -1,14 +1,10 @@
-// kvtool probe: the connection test and its report from the command line.
+// kvtool probe: the connection test and its report from the command line, in virtual time.
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
-#include "support/sim_program.h"
-#include "support/temp_dir.h"
+#include "support/in_process_kvtool.h"
 
 namespace kv {
 namespace {
-
-const std::string kKvtool = KV_BINARY_DIR "/app/kvtool/kvtool";
 
 const char* const kNotConnected =
     "Verbindung mit Kelvane konnte nicht hergestellt werden.\n"
@@ -16,12 +12,10 @@ const char* const kNotConnected =
     "COM-Port angeschlossen und eingeschaltet ist!\n\n";
 
 TEST(KvtoolProbe, PrintsTheReportAndKeepsTheLineFound) {
-  test::TempDir dir;
+  test::InProcessKvtool kvtool;
   // An unusable line in KV.CFG: the test starts at 9600 E; the Tools switch is kept.
-  dir.Write("KV.CFG", "\\C\\1\r\n\\B\\1200\r\n\\P\\N\r\nEDT\r\n");
-  const auto r =
-      test::RunProgram(kKvtool, {"probe", "--port", "sim:KV3?line=19200E&level=0123456789ABCDEF"},
-                       dir.path().string());
+  kvtool.dir.Write("KV.CFG", "\\C\\1\r\n\\B\\1200\r\n\\P\\N\r\nEDT\r\n");
+  const auto r = kvtool.Run({"probe", "--port", "sim:KV3?line=19200E&level=0123456789ABCDEF"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "Verbindung ist hergestellt!\n"
@@ -34,45 +28,93 @@ TEST(KvtoolProbe, PrintsTheReportAndKeepsTheLineFound) {
             "COM-Port: 1\n"
             "\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\1\r\n\\B\\19200\r\n\\P\\E\r\nEDT\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\1\r\n\\B\\19200\r\n\\P\\E\r\nEDT\r\n");
 }
 
-TEST(KvtoolProbe, NoDeviceEndsWithTheNotConnectedMessage) {
-  test::TempDir dir;
-  dir.Write("KV.CFG", "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
-  const auto r =
-      test::RunProgram(kKvtool, {"probe", "--port", "sim:KV3?silent=*"}, dir.path().string());
+TEST(KvtoolProbe, NoDeviceMeansNineProbesAndTheNotConnectedMessage) {
+  test::InProcessKvtool kvtool;
+  kvtool.dir.Write("KV.CFG", "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
+  const auto r = kvtool.Run({"probe", "--port", "sim:KV3?silent=*"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, kNotConnected);
+  EXPECT_EQ(kvtool.opened.size(), 9u);
+  // Nine waits of 0.5 s for the first answer, and no more.
+  EXPECT_GE(r.seconds, 4.5);
+  EXPECT_LT(r.seconds, 4.6);
   // Nothing was found, so nothing is kept.
-  EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\2\r\n\\B\\4800\r\n\\P\\O\r\n");
 }
 
-TEST(KvtoolProbe, BusyPortOneMessageThenNotConnected) {
-  test::TempDir dir;
-  const auto r =
-      test::RunProgram(kKvtool, {"probe", "--port", "sim:KV3?openfail=*"}, dir.path().string());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("COM1: lässt sich nicht öffnen!\n\n") + kNotConnected);
-  EXPECT_FALSE(dir.Exists("KV.CFG"));
+TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
+  struct Case {
+    const char* what;
+    const char* kvports;  // KVPORTS.CFG, or nullptr for none
+    std::vector<std::string> args;
+    const char* port_message;
+  };
+  const Case cases[] = {
+      {"busy",
+       nullptr,
+       {"probe", "--port", "sim:KV3?openfail=*"},
+       "COM1: lässt sich nicht öffnen!"},
+      {"no such device",
+       nullptr,
+       {"probe", "--port", "/dev/kv-none"},
+       "COM1: lässt sich nicht öffnen!"},
+      // A malformed name in the port file is a port that does not open, as any other.
+      {"bad sim name in KVPORTS.CFG",
+       "COM3=sim:KV9\n",
+       {"probe", "--port", "COM3"},
+       "COM3: lässt sich nicht öffnen!"},
+      {"KV.CFG's port without a device", nullptr, {"probe"}, "COM1: lässt sich nicht öffnen!"},
+  };
+  for (const Case& c : cases) {
+    test::InProcessKvtool kvtool;
+    if (c.kvports != nullptr) {
+      kvtool.dir.Write("KVPORTS.CFG", c.kvports);
+    }
+    const auto r = kvtool.Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, std::string(c.port_message) + "\n\n" + kNotConnected) << c.what;
+    EXPECT_EQ(kvtool.opened.size(), 1u) << c.what;
+    EXPECT_FALSE(r.kv_cfg) << c.what;
+  }
 }
 
-#if !defined(_WIN32)
-TEST(KvtoolProbe, FindsKelvaneSimThroughTheSerialPort) {
-  test::SimProgram sim({"KV2", "line=2400O"});
-  const std::string path = sim.TerminalPath();
-  ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
-  test::TempDir dir;
-  dir.Write("KVPORTS.CFG", "COM3=" + path + "\n");
-  const auto r = test::RunProgram(kKvtool, {"probe", "--port", "COM3"}, dir.path().string());
+TEST(KvtoolProbe, PortChosenByNumberGoesThroughKvPortsCfg) {
+  test::InProcessKvtool kvtool;
+  kvtool.dir.Write("KVPORTS.CFG", "COM1=sim:KV1\nCOM3=sim:KV2?line=2400O\n");
+  const auto r = kvtool.Run({"probe", "--port", "COM3"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Gerätetyp: KV 2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Baudrate: 2400\nParität: ungerade\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("COM-Port: 3\n"), std::string::npos) << r.out;
-  EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\3\r\n\\B\\2400\r\n\\P\\O\r\n");
+  EXPECT_EQ(r.kv_cfg, "\\C\\3\r\n\\B\\2400\r\n\\P\\O\r\n");
+  for (const std::string& device : kvtool.opened) {
+    EXPECT_EQ(device, "sim:KV2?line=2400O");
+  }
 }
-#endif
+
+TEST(KvtoolProbe, ADeviceNamedOnTheCommandLineTakesKvCfgsPortNumber) {
+  struct Case {
+    const char* com_item;  // \C\ item of KV.CFG
+    const char* report_port;
+    const char* saved_port;
+  };
+  // "\C\" alone leaves ComPort "\", no port number: COM1 then.
+  const Case cases[] = {{"\\C\\3", "COM-Port: 3\n", "\\C\\3\r\n"},
+                        {"\\C\\", "COM-Port: 1\n", "\\C\\1\r\n"}};
+  for (const Case& c : cases) {
+    test::InProcessKvtool kvtool;
+    kvtool.dir.Write("KV.CFG", std::string(c.com_item) + "\r\n\\B\\9600\r\n\\P\\E\r\n");
+    const auto r = kvtool.Run({"probe", "--port=sim:KV3"});
+    EXPECT_EQ(r.status, 0) << c.com_item << r.err;
+    EXPECT_NE(r.out.find(c.report_port), std::string::npos) << r.out;
+    EXPECT_EQ(r.kv_cfg, std::string(c.saved_port) + "\\B\\9600\r\n\\P\\E\r\n");
+  }
+}
 
 }  // namespace
 }  // namespace kv

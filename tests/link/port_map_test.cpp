@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
 #include "base/errors.h"
 #include "link/line_settings.h"
 #include "link/routed_comm.h"
@@ -39,9 +43,77 @@ TEST(PortMap, NamesFromKvPortsCfgElseTheSystemDefault) {
   EXPECT_EQ(ports.DeviceFor(2), "/dev/ttyUSB7");
 }
 
+TEST(PortNumber, IsTheNumericValueOfComPort) {
+  const std::pair<const char*, int> cases[] = {{"1", 1},   {"7", 7},  {"\\", 0},
+                                               {"", 0},    {"-2", 0}, {"1 2", 12},
+                                               {"2.6", 3}, {"3x", 3}, {"99999999999", 0}};
+  for (const auto& [text, port] : cases) {
+    EXPECT_EQ(PortNumber(text), port) << text;
+  }
+}
+
+// A time stamp an hour back, as a file has that was edited long before the run.
+const std::filesystem::file_time_type kLongAgo =
+    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+
+TEST(PortMap, AFileThatStaysAsItWasIsReadOnce) {
+  test::TempDir dir;
+  dir.Write("KVPORTS.CFG", "COM1=/dev/ttyUSB0\n");
+  std::filesystem::last_write_time(dir.File("KVPORTS.CFG"), kLongAgo);
+  PortMap ports(dir.File("KVPORTS.CFG"));
+  for (int opening = 0; opening < 9; ++opening) {  // one connection search
+    EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB0");
+    EXPECT_EQ(ports.DeviceFor(2), PortMap::DefaultDevice(2));
+  }
+  EXPECT_EQ(ports.FileReads(), 1);
+}
+
+TEST(PortMap, EveryChangeOfTheFileCountsAtTheNextLookUp) {
+  test::TempDir dir;
+  const std::string path = dir.File("KVPORTS.CFG");
+  PortMap ports(path);
+  dir.Write("KVPORTS.CFG", "COM1=/dev/ttyUSB0\n");
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB0");
+  // The same size again at once: with coarse time stamps, within the same tick.
+  dir.Write("KVPORTS.CFG", "COM1=/dev/ttyUSB1\n");
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB1");
+  // An edit of an old file.
+  std::filesystem::last_write_time(path, kLongAgo);
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB1");
+  dir.Write("KVPORTS.CFG", "COM1=/dev/ttyUSB2\n");
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB2");
+  // Another file of the same size and time stamp moved over it.
+  std::filesystem::last_write_time(path, kLongAgo);
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB2");
+  dir.Write("other", "COM1=/dev/ttyUSB3\n");
+  std::filesystem::last_write_time(dir.File("other"), kLongAgo);
+  std::filesystem::rename(dir.File("other"), path);
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB3");
+  // Removed, then back.
+  std::filesystem::remove(path);
+  EXPECT_EQ(ports.DeviceFor(1), PortMap::DefaultDevice(1));
+  dir.Write("KVPORTS.CFG", "COM1=/dev/ttyUSB4\n");
+  EXPECT_EQ(ports.DeviceFor(1), "/dev/ttyUSB4");
+}
+
 TEST(PortMap, NoFileMeansDefaults) {
   PortMap ports("/nonexistent/KVPORTS.CFG");
   EXPECT_EQ(ports.DeviceFor(2), PortMap::DefaultDevice(2));
+}
+
+// A KVPORTS.CFG that is there but cannot be read must not send the opening to the default port.
+TEST(PortMap, AFileThatCannotBeReadFailsTheOpening) {
+  test::TempDir dir;
+  const std::string entry = "COM2=/dev/ttyUSB7\n";
+  dir.Write("bound.cfg", entry + std::string(kMaxPortConfigSize - entry.size(), '#'));
+  dir.Write("over.cfg", entry + std::string(kMaxPortConfigSize - entry.size() + 1, '#'));
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "mem.cfg");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.cfg");
+  std::filesystem::create_directory(dir.path() / "folder.cfg");
+  EXPECT_EQ(PortMap(dir.File("bound.cfg")).DeviceFor(2), "/dev/ttyUSB7");
+  for (const char* name : {"over.cfg", "mem.cfg", "zero.cfg", "folder.cfg"}) {
+    EXPECT_THROW(PortMap(dir.File(name)).DeviceFor(2), PortError) << name;
+  }
 }
 
 TEST(LineSettings, TextsTakenApart) {

@@ -170,13 +170,5 @@ TEST_F(SerialPortTest, ReceiveFrameWithNothingGivesAnEmptyFrameAfterOneSecond) {
   EXPECT_NEAR(clock.Now(), 1.0, 1e-6);
 }
 
-TEST(PortNumber, IsTheNumericValueOfComPort) {
-  EXPECT_EQ(SerialPort::PortNumber("1"), 1);
-  EXPECT_EQ(SerialPort::PortNumber("7"), 7);
-  EXPECT_EQ(SerialPort::PortNumber("\\"), 0);
-  EXPECT_EQ(SerialPort::PortNumber(""), 0);
-  EXPECT_EQ(SerialPort::PortNumber("-2"), 0);
-}
-
 }  // namespace
 }  // namespace kv

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -124,15 +127,80 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileWholeAndSaysNothing) {
   TempDir dir;
   const std::string old = "\\C\\4\r\n\\B\\2400\r\n\\P\\E\r\n";
   dir.Write("KV.CFG", old);
-  // A directory in the way of the temporary file makes the write fail.
-  std::filesystem::create_directory(dir.path() / "KV.CFG.tmp");
+  // A read-only KV.CFG is kept as it is, read-only.
+  std::filesystem::permissions(dir.File("KV.CFG"), std::filesystem::perms(0444));
   Settings settings;
   ServiceSwitches switches;
   SaveSettings(settings, switches, dir.File("KV.CFG"));
   EXPECT_EQ(dir.Read("KV.CFG"), old);
+  EXPECT_EQ(std::filesystem::status(dir.File("KV.CFG")).permissions(),
+            std::filesystem::perms(0444));
   // Saving into a folder that does not exist is just as silent.
   SaveSettings(settings, switches, dir.File("missing/KV.CFG"));
   EXPECT_FALSE(dir.Exists("missing"));
+}
+
+TEST(SaveSettings, AKvCfgLinkStaysALinkAndItsNeighboursStay) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "shared");
+  dir.Write("shared/KV.CFG", "\\C\\4\r\n");
+  std::filesystem::permissions(dir.File("shared/KV.CFG"), std::filesystem::perms(0600));
+  std::filesystem::create_symlink("shared/KV.CFG", dir.path() / "KV.CFG");
+  dir.Write("KV.CFG.tmp", "not ours");
+  Settings settings;
+  settings.ComPort = "3";
+  ServiceSwitches switches;
+  SaveSettings(settings, switches, dir.File("KV.CFG"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "KV.CFG"));
+  EXPECT_EQ(dir.Read("shared/KV.CFG"), "\\C\\3\r\n\\B\\9600\r\n\\P\\O\r\n");
+  EXPECT_EQ(std::filesystem::status(dir.File("shared/KV.CFG")).permissions(),
+            std::filesystem::perms(0600));
+  EXPECT_EQ(dir.Read("KV.CFG.tmp"), "not ours");
+}
+
+TEST(LoadSettings, AFileThatCannotBeReadWholeLeavesTheDefaults) {
+  TempDir dir;
+  const std::string items = "\\C\\3\r\n\\P\\E,";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string com;
+  };
+  // At the size bound the items count; one byte more and the file is no KV.CFG. A read error
+  // (EIO from a process's memory) and an endless file end the reading likewise.
+  dir.Write("bound.cfg", items + std::string(kMaxConfigFileSize - items.size(), ','));
+  dir.Write("over.cfg", items + std::string(kMaxConfigFileSize - items.size() + 1, ','));
+  // 64 MB of commas: 64 million empty items, never all held at once.
+  {
+    std::ofstream big(dir.File("commas.cfg"), std::ios::binary);
+    big << items;
+    const std::string block(1 << 20, ',');
+    for (int i = 0; i < 64; ++i) {
+      big << block;
+    }
+  }
+  const Case cases[] = {
+      {"at the bound", dir.File("bound.cfg"), "3"},
+      {"one byte over", dir.File("over.cfg"), "1"},
+      {"64 MB of commas", dir.File("commas.cfg"), "1"},
+      {"read error", "/proc/self/mem", "1"},
+      {"endless", "/dev/zero", "1"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    ServiceSwitches switches;
+    LoadSettings(settings, switches, c.path);
+    EXPECT_EQ(settings.ComPort, c.com) << c.name;
+    EXPECT_EQ(settings.Parity, c.com == "3" ? "E" : "O") << c.name;
+  }
+}
+
+TEST(ConfigItems, AreHandedOverOneByOne) {
+  std::vector<std::string> seen;
+  ForEachConfigItem(" \\C\\2 ,\"\\Q\\a,b\"x,\r\nEDT",
+                    [&seen](std::string_view item) { seen.emplace_back(item); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"\\C\\2", "\\Q\\a,b", "", "EDT"}));
+  EXPECT_EQ(SplitConfigItems(" \\C\\2 ,\"\\Q\\a,b\"x,\r\nEDT"), seen);
 }
 
 }  // namespace

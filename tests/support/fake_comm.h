@@ -41,6 +41,9 @@ class FakeComm final : public CommControl {
     }
     open_ = true;
     pending_.clear();
+    if (on_open) {
+      on_open(*this);
+    }
   }
   void Close() override {
     Record("close", "");
@@ -70,7 +73,12 @@ class FakeComm final : public CommControl {
     }
     return out;
   }
-  void SetDtr(bool on) override { Record("dtr", on ? "1" : "0"); }
+  void SetDtr(bool on) override {
+    Record("dtr", on ? "1" : "0");
+    if (fail_dtr) {
+      throw PortError("fake: no DTR line");
+    }
+  }
   std::optional<double> NextArrival() const override {
     if (!open_ || pending_.empty()) {
       return std::nullopt;
@@ -97,10 +105,13 @@ class FakeComm final : public CommControl {
   }
 
   Peer peer;
+  // Runs after every successful opening (a peer that speaks first on a new line).
+  std::function<void(FakeComm& comm)> on_open;
   std::vector<Event> events;
   int open_failures = 0;    // this many Open calls fail
   int fail_write_at = -1;   // the write with this index (0-based) fails
   bool fail_reads = false;  // every read fails (the line dropped)
+  bool fail_dtr = false;    // the port refuses the DTR calls (a pseudo-terminal)
   const std::string& settings() const { return settings_; }
   int port() const { return port_; }
 

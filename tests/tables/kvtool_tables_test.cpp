@@ -1,6 +1,7 @@
 // Runs the built kvtool on the table fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,7 @@ TEST_F(KvtoolTablesTest, CheckAcceptsTheGoodFilesAndWritesTheirTables) {
     EXPECT_EQ(run.exit_code, 0) << c.file << run.err;
     EXPECT_EQ(run.out, "O.K.\n") << c.file;
     EXPECT_EQ(run.err, "") << c.file;
-    EXPECT_EQ(ReadFileBytes(dir.File("table.bin")), c.table) << c.file;
+    EXPECT_EQ(Slurp(dir.File("table.bin")), c.table) << c.file;
   }
 }
 
@@ -138,6 +139,18 @@ TEST_F(KvtoolTablesTest, CheckReportsAFileThatCannotBeRead) {
   EXPECT_EQ(run.err, Box("Fehler beim Lesen der Datei: " + path + "!"));
 }
 
+TEST_F(KvtoolTablesTest, AReadErrorOrAnEndlessFileIsAReadErrorNotAParseError) {
+  // kvtool's own memory read from address 0 fails with EIO; /dev/zero never ends.
+  std::filesystem::create_symlink("/proc/self/mem", dir.File("mem.mes"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.par"));
+  for (const char* name : {"mem.mes", "zero.par"}) {
+    const std::string path = dir.File(name);
+    const ToolRun run = Kvtool({"check", path});
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_EQ(run.err, Box("Fehler beim Lesen der Datei: " + path + "!")) << name;
+  }
+}
+
 TEST_F(KvtoolTablesTest, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> calls = {
       {"check"},
@@ -171,12 +184,12 @@ TEST_F(KvtoolTablesTest, ImageWritesBothLayoutsOfTheGoodSetByteForByte) {
   const ToolRun text = Kvtool(text_call);
   EXPECT_EQ(text.exit_code, 0) << text.err;
   EXPECT_EQ(text.err, "");
-  EXPECT_EQ(ReadFileBytes(dir.File("text.img")), test::SealedImage(test::GoodTextContent(), 1));
-  EXPECT_EQ(ReadFileBytes(dir.File("linked.bin")), test::GoodLinkedTable());
+  EXPECT_EQ(Slurp(dir.File("text.img")), test::SealedImage(test::GoodTextContent(), 1));
+  EXPECT_EQ(Slurp(dir.File("linked.bin")), test::GoodLinkedTable());
 
   const ToolRun kv3 = Kvtool(kv3_call);
   EXPECT_EQ(kv3.exit_code, 0) << kv3.err;
-  EXPECT_EQ(ReadFileBytes(dir.File("kv3.img")), test::SealedImage(test::GoodKv3Content(), 2));
+  EXPECT_EQ(Slurp(dir.File("kv3.img")), test::SealedImage(test::GoodKv3Content(), 2));
 }
 
 TEST_F(KvtoolTablesTest, AMissingAssignmentIsAskedAndCancelledWithoutYes) {
@@ -200,7 +213,7 @@ TEST_F(KvtoolTablesTest, AMissingAssignmentIsAskedAndCancelledWithoutYes) {
   const ToolRun accepted = Kvtool(with_yes);
   EXPECT_EQ(accepted.exit_code, 0) << accepted.err;
   EXPECT_EQ(accepted.err, Box(warning) + "[OK]\n\n");
-  const Bytes image = ReadFileBytes(dir.File("text.img"));
+  const Bytes image = Slurp(dir.File("text.img"));
   ASSERT_EQ(image.size(), 16384u);
   // The point is linked with an empty list: its 0 is followed directly by its 255.
   EXPECT_NE(image.find(Bytes("00004712-0001 9999") + test::B({92}) + "l" + test::B({31}) + "C " +
@@ -234,7 +247,7 @@ TEST_F(KvtoolTablesTest, AnOfficeWithoutPointsGivesNoKv3Image) {
 
   const ToolRun written = Kvtool(text);
   EXPECT_EQ(written.exit_code, 0) << written.err;
-  EXPECT_EQ(ReadFileBytes(dir.File("text.img")).size(), 16384u);
+  EXPECT_EQ(Slurp(dir.File("text.img")).size(), 16384u);
 }
 
 TEST_F(KvtoolTablesTest, AnUndefinedParameterStopsBeforeTheLinking) {
@@ -258,6 +271,22 @@ TEST_F(KvtoolTablesTest, MoreThan1000PointsAreRefusedBeforeAnyWarning) {
   EXPECT_EQ(run.err, Box("Abbruch: Die Messstellentabelle enthält 1001 Messstellen, eine "
                          "Kelvane kann höchstens 1000 aufnehmen!"));
   EXPECT_FALSE(Exists("text.img"));
+}
+
+TEST_F(KvtoolTablesTest, AnImageWhoseSecondOutputFailsWritesNothing) {
+  std::ofstream(dir.File("img.bin"), std::ios::binary) << "old image";
+  const ToolRun run = Kvtool({"image", kData + "good.mes", kData + "good.par", kData + "good.zuo",
+                              "--layout", "text", "--out", "img.bin", "--linked", "nodir/l.bin"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, Box("Datei lässt sich nicht schreiben: nodir/l.bin"));
+  EXPECT_EQ(Slurp(dir.File("img.bin")), "old image");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"img.bin", "stderr", "stdout"}));
 }
 
 TEST_F(KvtoolTablesTest, AFailedWriteIsReported) {

@@ -52,6 +52,24 @@ TEST(TableText, LoadsTheFileBytesUnchangedAndFailsForAMissingFile) {
   EXPECT_THROW(LoadTableText(dir.File("fehlt.mes")), FileError);
 }
 
+TEST(TableText, ReadErrorsAndFilesBeyondTheBoundAreFailures) {
+  test::TempDir dir;
+  const std::string at_bound(kMaxTableFileSize, ' ');
+  {
+    std::ofstream file(dir.File("bound.mes"), std::ios::binary);
+    file << at_bound;
+  }
+  {
+    std::ofstream file(dir.File("over.mes"), std::ios::binary);
+    file << at_bound << ' ';
+  }
+  EXPECT_EQ(LoadTableText(dir.File("bound.mes")), at_bound + "\r");
+  EXPECT_THROW(LoadTableText(dir.File("over.mes")), FileError);
+  // EIO: what was read before it is no table text.
+  EXPECT_THROW(LoadTableText("/proc/self/mem"), FileError);
+  EXPECT_THROW(LoadTableText("/dev/zero"), FileError);
+}
+
 TEST(DigitsOnlyTest, KeepsAllDigitTextsOnly) {
   EXPECT_EQ(DigitsOnly("0123456789"), "0123456789");
   EXPECT_EQ(DigitsOnly("0"), "0");

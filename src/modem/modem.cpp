@@ -1,0 +1,312 @@
+#include "modem/modem.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/number_text.h"
+#include "base/timeouts.h"
+
+namespace kv {
+namespace {
+
+std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) {
+    if ((Byte(c) & 0xC0U) != 0x80U) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+constexpr double kLargestPoint = 16777215.0;
+constexpr double kLargestParameter = 999.0;
+constexpr std::string_view kRatingMarks = "sf ?T#";
+
+// Every button is off while an exchange or the pulse runs, so no second one can start; each
+// comes back as it was.
+class ButtonsOff {
+ public:
+  explicit ButtonsOff(std::initializer_list<Button*> buttons) {
+    for (Button* button : buttons) {
+      saved_.push_back({button, button->enabled});
+      button->enabled = false;
+    }
+  }
+  ~ButtonsOff() {
+    for (const auto& [button, enabled] : saved_) {
+      button->enabled = enabled;
+    }
+  }
+  ButtonsOff(const ButtonsOff&) = delete;
+  ButtonsOff& operator=(const ButtonsOff&) = delete;
+
+ private:
+  std::vector<std::pair<Button*, bool>> saved_;
+};
+
+}  // namespace
+
+Modem::Sleeper Modem::ThreadSleeper() {
+  return
+      [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+}
+
+Modem::Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui, Sleeper sleeper)
+    : due_(Due),
+      settings_(settings),
+      clock_(clock),
+      ui_(ui),
+      sleeper_(std::move(sleeper)),
+      port_(Due, settings, clock, ui),
+      log_(datanz, ui, Peer::kModem),
+      dialogue_(port_, log_, ui, DialogueOptions{Peer::kModem}) {}
+
+std::string Modem::NotAcceptedText() {
+  return "Achtung: Modem hat Daten nicht angenommen!";
+}
+
+std::string Modem::PortUnavailableText() const {
+  return PortFailureText(settings_.ComPort) +
+         "\r\nOhne geöffnete Schnittstelle kann nichts an das Modem gesendet werden.";
+}
+
+std::string Modem::DtrRefusedText() {
+  return "DTR lässt sich an dieser Schnittstelle nicht schalten: Sendebefehl abgebrochen!";
+}
+
+bool Modem::IsDigitField(std::string_view text, std::size_t n) {
+  if (text.size() != n) {
+    return false;
+  }
+  for (const char c : text) {
+    if (!IsDigit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Bytes Modem::BuildClockMessage() const {
+  return Utf8ToCp1252("*" + TAKZ.text + " " + TDAT.text + " " + TUHR.text) + kCR;
+}
+
+Bytes Modem::BuildValueMessage() const {
+  return Utf8ToCp1252("#" + TMST.text + ": " + TPAR.text + " " + TBEW.text + " " + TMEW.text +
+                      " ") +
+         kCR;
+}
+
+void Modem::Load() {
+  Command3.is_default = false;
+  stop_requested_ = false;
+  port_unavailable_ = false;
+  try {
+    port_.OpenPort();
+  } catch (const PortError&) {
+    port_unavailable_ = true;
+    ClosePortQuietly();
+  }
+  OfferSending(!port_unavailable_);
+  if (port_unavailable_) {
+    log_.Clear();
+    datanz.text = PortUnavailableText();
+  }
+}
+
+void Modem::Activate() {
+  if (port_unavailable_) {
+    ui_.Message(PortUnavailableText());
+  }
+}
+
+void Modem::OfferSending(bool on) {
+  for (Button* button : {&Command2, &Command3, &Command4, &Command5}) {
+    button->enabled = on;
+  }
+}
+
+void Modem::ClosePortQuietly() {
+  try {
+    port_.ClosePort();
+  } catch (const PortError&) {
+    // Leaving the window gives the port up in any case.
+  }
+}
+
+void Modem::Command1Click() {
+  ClosePortQuietly();
+  Close();
+}
+
+void Modem::CloseBox() {
+  if (receiving_) {
+    stop_requested_ = true;
+    return;
+  }
+  if (!Busy()) {
+    Command1Click();
+  }
+}
+
+void Modem::Focus(TextBox& box) {
+  for (TextBox* each : {&TAKZ, &TDAT, &TUHR, &TMST, &TPAR, &TBEW, &TMEW, &datanz}) {
+    each->has_focus = each == &box;
+  }
+}
+
+bool Modem::Send(const Bytes& message) {
+  const ButtonsOff off{&Command1, &Command2, &Command3, &Command4, &Command5};
+  const ExchangeResult result = dialogue_.Exchange(message, false);
+  const bool accepted = result.outcome == ExchangeOutcome::kAcknowledged && result.data == "A";
+  if (!accepted) {
+    ui_.Message(NotAcceptedText());
+  }
+  return accepted;
+}
+
+bool Modem::SendClock() {
+  if (!IsDigitField(TAKZ.text, 3)) {
+    ui_.Message("Das Feld AKZ muss drei Ziffern enthalten!");
+    return false;
+  }
+  if (!IsDigitField(TDAT.text, 6)) {
+    ui_.Message("Das Feld Datum muss sechs Ziffern enthalten!");
+    return false;
+  }
+  if (!IsDigitField(TUHR.text, 4)) {
+    ui_.Message("Das Feld Uhrzeit muss vier Ziffern enthalten!");
+    return false;
+  }
+  if (port_unavailable_) {
+    return false;
+  }
+  const Operation running(*this);
+  return Send(BuildClockMessage());
+}
+
+bool Modem::SendValue() {
+  if (!IsDigitField(TMST.text, 8)) {
+    ui_.Message("Das Feld MST-Nr. muss acht Ziffern enthalten!");
+    Focus(TMST);
+    return false;
+  }
+  if (NumberInText(TMST.text) > kLargestPoint) {
+    ui_.Message("Warnung: Wertebereichsüberschreitung MST-Nr. (00000000...16777215)!");
+    Focus(TMST);
+  }
+  if (!IsDigitField(TPAR.text, 4)) {
+    ui_.Message("Das Feld Parameter muss vier Ziffern enthalten!");
+    Focus(TPAR);
+    return false;
+  }
+  if (NumberInText(TPAR.text) > kLargestParameter) {
+    ui_.Message("Warnung: Wertebereichsüberschreitung Parameter (0000...0999)!");
+  }
+  if (CharacterCount(TBEW.text) > 1) {
+    ui_.Message("Bewertungszeichen zu lang!");
+    Focus(TBEW);
+    return false;
+  }
+  if (TBEW.text.empty()) {
+    TBEW.text = " ";
+    TBEWChange();
+  } else if (TBEW.text.size() != 1 || kRatingMarks.find(TBEW.text[0]) == std::string_view::npos) {
+    ui_.Message("Warnung: Falsches Bewertungszeichen (keines oder s, f, ?, T,# oder leer)!");
+  }
+
+  // The sign is a blank or "-"; a trailing blank typed after the value is dropped.
+  std::string value = TMEW.text;
+  if (value.empty() || (value.front() != ' ' && value.front() != '-')) {
+    value.insert(value.begin(), ' ');
+  }
+  if (value.back() == ' ') {
+    value.pop_back();
+  }
+  if (value != TMEW.text) {
+    TMEW.text = value;
+    TMEWChange();
+  }
+  const std::string value_message =
+      "Das Feld Messwert muss ein Vorzeichen und 4 Ziffern enthalten (. und # sind erlaubt)!";
+  if (CharacterCount(TMEW.text) != 5) {
+    ui_.Message(value_message);
+    Focus(TMEW);
+    return false;
+  }
+  for (std::size_t i = 1; i < 5; ++i) {
+    const char c = TMEW.text[i];
+    if (c != '.' && c != '#' && !IsDigit(c)) {
+      ui_.Message(value_message);
+      return false;
+    }
+  }
+
+  const Bytes message = BuildValueMessage();
+  Focus(TMST);
+  if (port_unavailable_) {
+    return false;
+  }
+  const Operation running(*this);
+  return Send(message);
+}
+
+bool Modem::DtrPulse() {
+  if (port_unavailable_) {
+    return false;
+  }
+  const Operation running(*this);
+  const ButtonsOff off{&Command1, &Command2, &Command3, &Command4, &Command5};
+  log_.Clear();
+  try {
+    due_.SetDtr(false);
+    // The one wait that does not serve the event loop: the window stands still for the pulse.
+    const double start = clock_.Now();
+    for (double passed = 0.0; (passed = clock_.Now() - start) < timeouts::kDtrPulse;) {
+      sleeper_(timeouts::kDtrPulse - passed);
+    }
+    due_.SetDtr(true);
+  } catch (const PortError&) {
+    ui_.Message(DtrRefusedText());
+    return false;
+  }
+
+  bool received = false;
+  receiving_ = true;
+  stop_requested_ = false;
+  try {
+    while (!stop_requested_) {
+      Bytes got;
+      port_.WaitUntil(
+          clock_.Now(), timeouts::kAnswer,
+          [&] {
+            got = port_.ReadInput();
+            return !got.empty();
+          },
+          &stop_requested_);
+      if (got.empty()) {
+        break;
+      }
+      log_.AppendEntry("R" + got);
+      received = true;
+    }
+  } catch (const PortError&) {
+    ui_.Message(PortFailureText(settings_.ComPort));
+  }
+  receiving_ = false;
+  if (stop_requested_) {
+    // The close box came while the modem was still talking.
+    Command1Click();
+  }
+  return received;
+}
+
+}  // namespace kv

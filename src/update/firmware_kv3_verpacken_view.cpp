@@ -1,0 +1,67 @@
+#include "update/firmware_kv3_verpacken_view.h"
+
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name, const std::string& caption) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setAccessibleName(QtUi::DisplayText(caption));
+  widget->setAccessibleDescription(QString::fromUtf8(name));
+  return widget;
+}
+
+}  // namespace
+
+FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, QtUi& ui,
+                                                   QWidget* parent)
+    : QtDialogView(logic, ui, parent),
+      logic_(logic),
+      la_quelle_(Named(new QLabel(this), "LaQuelle", logic.LaQuelle.caption)),
+      text_quelle_(Named(new QLineEdit(this), "TextQuelle", logic.LaQuelle.caption)),
+      la_ziel_(Named(new QLabel(this), "LaZiel", logic.LaZiel.caption)),
+      text_ziel_(Named(new QLineEdit(this), "TextZiel", logic.LaZiel.caption)),
+      co_start_(Named(new QPushButton(this), "CoStart", logic.CoStart.caption)) {
+  setObjectName(QStringLiteral("FirmwareKV3Verpacken"));
+  la_quelle_->setBuddy(text_quelle_);
+  la_ziel_->setBuddy(text_ziel_);
+  co_start_->setAutoDefault(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->addWidget(la_quelle_);
+  layout->addWidget(text_quelle_);
+  layout->addSpacing(8);
+  layout->addWidget(la_ziel_);
+  layout->addWidget(text_ziel_);
+  layout->addSpacing(8);
+  layout->addWidget(co_start_, 0, Qt::AlignRight);
+  setMinimumWidth(420);
+
+  connect(text_quelle_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_.TextQuelle.text = text.toStdString(); });
+  connect(text_ziel_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_.TextZiel.text = text.toStdString(); });
+  connect(co_start_, &QPushButton::clicked, this,
+          [this] { Run([this] { logic_.CoStartClick(); }); });
+  Render();
+}
+
+void FirmwareKV3VerpackenView::Render() {
+  setWindowTitle(QtUi::DisplayText(logic_.Caption));
+  la_quelle_->setText(QtUi::DisplayText(logic_.LaQuelle.caption));
+  la_ziel_->setText(QtUi::DisplayText(logic_.LaZiel.caption));
+  co_start_->setText(QtUi::DisplayText(logic_.CoStart.caption));
+  co_start_->setEnabled(logic_.CoStart.enabled);
+  const QString quelle = QString::fromStdString(logic_.TextQuelle.text);
+  if (text_quelle_->text() != quelle) {
+    text_quelle_->setText(quelle);
+  }
+  const QString ziel = QString::fromStdString(logic_.TextZiel.text);
+  if (text_ziel_->text() != ziel) {
+    text_ziel_->setText(ziel);
+  }
+}
+
+}  // namespace kv
