@@ -35,14 +35,6 @@ struct CheckBox {
   bool visible = true;
 };
 
-// A progress bar: value out of maximum, with a line of text beside it.
-struct ProgressBar {
-  int value = 0;
-  int maximum = 100;
-  std::string text;
-  bool visible = true;
-};
-
 // A menu entry; a switched-off entry is not visible.
 struct MenuItem {
   std::string caption;
