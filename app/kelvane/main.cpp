@@ -5,6 +5,9 @@
 #include "base/clock.h"
 #include "base/qt_ui.h"
 #include "base/settings.h"
+#include "chooser/dateiwahl.h"
+#include "chooser/dateiwahl_view.h"
+#include "chooser/qt_chooser_file_system.h"
 #include "common/device_opener.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -36,6 +39,11 @@ int main(int argc, char** argv) {
   kv::Verbindungstest verbindungstest(verbindungstest_due, settings, clock, ui);
   ui.RegisterView<kv::Verbindungstest, kv::VerbindungstestView>();
   windows.Verbindungstest = &verbindungstest;
+
+  // One file chooser for the whole run; the windows that read files take it as `Dateiwahl`.
+  kv::QtChooserFileSystem chooser_files;
+  kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
+  ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
 
   kv::RoutedComm power_monitor_due(ports, opener);
   kv::PowerMonitor power_monitor(power_monitor_due, settings, clock, ui);
