@@ -26,6 +26,13 @@ constexpr ToolCommand kCommands[] = {
      "Verpackt die KV3-Firmware QUELLE.LDR (Intel HEX) in die Programmdatei ZIEL.pr3; --seed "
      "macht die Füllbytes wiederholbar.",
      &RunPack},
+    {"power", "power [--count N] [--preset L]",
+     "Stromversorgungsmonitor KV III: fragt N-mal (Vorgabe 10), einmal in der Sekunde, den "
+     "Status ab, gibt je Abfrage die sechs Anzeigetexte (Akkuladung, Akkuspannung, "
+     "Netzteilspannung, Akkukapazitaet, Temperatur, Ladebetrieb; durch Tabulatoren getrennt) "
+     "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
+     "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage.",
+     &RunPower},
 };
 
 }  // namespace
