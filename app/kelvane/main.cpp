@@ -5,6 +5,9 @@
 #include "base/clock.h"
 #include "base/qt_ui.h"
 #include "base/settings.h"
+#include "chooser/dateiwahl.h"
+#include "chooser/dateiwahl_view.h"
+#include "chooser/qt_chooser_file_system.h"
 #include "common/device_opener.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -15,6 +18,8 @@
 #include "shell/start_view.h"
 #include "update/firmware_kv3_verpacken.h"
 #include "update/firmware_kv3_verpacken_view.h"
+#include "update/program_update.h"
+#include "update/program_update_view.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -35,9 +40,24 @@ int main(int argc, char** argv) {
   ui.RegisterView<kv::Verbindungstest, kv::VerbindungstestView>();
   windows.Verbindungstest = &verbindungstest;
 
+  // One file chooser for the whole run; the windows that read files take it as `Dateiwahl`.
+  kv::QtChooserFileSystem chooser_files;
+  kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
+  ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
+
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
   windows.FirmwareKV3Verpacken = &packer;
+
+  // The two program update windows, each with its own port control for the update link.
+  kv::RoutedComm updatepro_duep(ports, opener);
+  kv::updatepro update_kv2(updatepro_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::updatepro, kv::ProgramUpdateView>();
+  windows.updatepro = &update_kv2;
+  kv::RoutedComm updatepro_kv3_duep(ports, opener);
+  kv::UpdateproKv3 update_kv3(updatepro_kv3_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::UpdateproKv3, kv::ProgramUpdateView>();
+  windows.UpdateproKv3 = &update_kv3;
 
   kv::Start start(settings, ui, windows);
   start.Load();

@@ -11,12 +11,16 @@ class Clock {
   virtual ~Clock() = default;
   virtual double Now() = 0;
   virtual std::tm LocalTime() = 0;
+  // Seconds since local midnight with fractions, for decisions about the time of day (the power
+  // log). By default whole seconds from LocalTime.
+  virtual double SecondsSinceMidnight();
 };
 
 class SteadyClock final : public Clock {
  public:
   double Now() override;
   std::tm LocalTime() override;
+  double SecondsSinceMidnight() override;
 };
 
 }  // namespace kv

@@ -21,6 +21,11 @@ class FakeClock final : public Clock {
     std::mktime(&t);
     return t;
   }
+  double SecondsSinceMidnight() override {
+    const std::tm t = LocalTime();
+    return static_cast<double>(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) +
+           static_cast<double>(micros_ % 1000000) / 1e6;
+  }
   void Advance(double seconds) {
     micros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6));
   }

@@ -1,0 +1,166 @@
+#include "chooser/dateiwahl_view.h"
+
+#include <QGridLayout>
+
+namespace kv {
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+template <class W>
+W* Named(W* widget, const char* name, const char* accessible) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setAccessibleName(QString::fromUtf8(accessible));
+  widget->setAccessibleDescription(QString::fromUtf8(name));
+  return widget;
+}
+
+constexpr int kPathRole = Qt::UserRole;
+
+}  // namespace
+
+DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
+    : QtDialogView(logic, ui, parent),
+      logic_(logic),
+      label1_(Named(new QLabel(this), "Label1", "Überschrift")),
+      drive1_(Named(new QComboBox(this), "Drive1", "Laufwerk")),
+      dir1_(Named(new QListWidget(this), "Dir1", "Ordner")),
+      text1_(Named(new QLineEdit(this), "Text1", "Dateimuster")),
+      file1_(Named(new QListWidget(this), "File1", "Dateien")),
+      text2_(Named(new QLineEdit(this), "Text2", "Dateiname")),
+      command1_(Named(new QPushButton(this), "Command1", "O.K.")),
+      command2_(Named(new QPushButton(this), "Command2", "Abbrechen")) {
+  setObjectName(QStringLiteral("Dateiwahl"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  command2_->setAutoDefault(false);
+  command1_->setAutoDefault(false);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(label1_, 0, 0, 1, 2);
+  grid->addWidget(drive1_, 1, 0);
+  grid->addWidget(dir1_, 2, 0, 2, 1);
+  grid->addWidget(text1_, 1, 1);
+  grid->addWidget(file1_, 2, 1);
+  grid->addWidget(text2_, 3, 1);
+  grid->addWidget(command2_, 4, 0);
+  grid->addWidget(command1_, 4, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  resize(560, 360);
+
+  connect(drive1_, &QComboBox::activated, this, [this](int index) {
+    const std::string drive = drive1_->itemData(index).toString().toStdString();
+    Run([this, drive] { logic_.DriveChanged(drive); });
+  });
+  connect(dir1_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const std::string path = item->data(kPathRole).toString().toStdString();
+    Run([this, path] { logic_.FolderChanged(path); });
+  });
+  connect(file1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const std::string name = item->text().toStdString();
+    Run([this, name] { logic_.FileClicked(name); });
+  });
+  connect(file1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (rendering_ || item == nullptr) {
+      return;
+    }
+    const std::string name = item->text().toStdString();
+    Run([this, name] { logic_.FileClicked(name); });
+  });
+  connect(file1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const std::string name = item->text().toStdString();
+    Run([this, name] { logic_.FileDoubleClicked(name); });
+  });
+  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const std::string pattern = text.toStdString();
+    Run([this, pattern] { logic_.PatternChanged(pattern); });
+  });
+  connect(text2_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_.Text2.text = text.toStdString(); });
+  connect(command1_, &QPushButton::clicked, this,
+          [this] { Run([this] { logic_.ConfirmChoice(); }); });
+  connect(command2_, &QPushButton::clicked, this,
+          [this] { Run([this] { logic_.CancelChoice(); }); });
+  Render();
+}
+
+void DateiwahlView::Render() {
+  rendering_ = true;
+  setWindowTitle(QString());
+  label1_->setText(Q(logic_.Label1.caption));
+  command1_->setText(Q(logic_.Command1.caption));
+  command1_->setDefault(logic_.Command1.is_default);
+  command1_->setEnabled(logic_.Command1.enabled);
+  command2_->setText(Q(logic_.Command2.caption));
+  command2_->setEnabled(logic_.Command2.enabled);
+  if (text1_->text() != Q(logic_.Text1.text)) {
+    text1_->setText(Q(logic_.Text1.text));
+  }
+  if (text2_->text() != Q(logic_.Text2.text)) {
+    text2_->setText(Q(logic_.Text2.text));
+  }
+  RenderDrives();
+  RenderFolders();
+  RenderFiles();
+  if (logic_.Text2.has_focus && !text2_->hasFocus()) {
+    text2_->setFocus();
+    logic_.Text2.has_focus = false;
+  }
+  rendering_ = false;
+}
+
+void DateiwahlView::RenderDrives() {
+  if (!listed_) {
+    listed_ = true;
+    drive1_->clear();
+    for (const DriveEntry& entry : logic_.DriveEntries()) {
+      drive1_->addItem(Q(entry.label), Q(entry.drive));
+    }
+  }
+  int index = drive1_->findData(Q(logic_.Drive1.drive));
+  if (index < 0 && !logic_.Drive1.drive.empty()) {
+    // A drive that is not (or no longer) in the list still shows as the selection.
+    drive1_->addItem(Q(logic_.Drive1.drive), Q(logic_.Drive1.drive));
+    index = drive1_->count() - 1;
+  }
+  drive1_->setCurrentIndex(index);
+}
+
+void DateiwahlView::RenderFolders() {
+  if (shown_folder_ == logic_.Dir1.path && dir1_->count() > 0) {
+    return;
+  }
+  shown_folder_ = logic_.Dir1.path;
+  dir1_->clear();
+  for (const FolderEntry& entry : logic_.FolderEntries()) {
+    auto* item = new QListWidgetItem(QString(entry.depth * 2, QLatin1Char(' ')) + Q(entry.name));
+    item->setData(kPathRole, Q(entry.path));
+    dir1_->addItem(item);
+    if (entry.current) {
+      dir1_->setCurrentItem(item);
+    }
+  }
+}
+
+void DateiwahlView::RenderFiles() {
+  const std::string key = logic_.File1.folder + '\n' + logic_.File1.pattern;
+  if (key != shown_files_) {
+    shown_files_ = key;
+    file1_->clear();
+    for (const std::string& name : logic_.FileEntries()) {
+      file1_->addItem(Q(name));
+    }
+  }
+  const QList<QListWidgetItem*> selected =
+      logic_.File1.selected.empty() ? QList<QListWidgetItem*>()
+                                    : file1_->findItems(Q(logic_.File1.selected), Qt::MatchExactly);
+  if (selected.isEmpty()) {
+    file1_->setCurrentItem(nullptr);
+  } else if (file1_->currentItem() != selected.front()) {
+    file1_->setCurrentItem(selected.front());
+  }
+}
+
+}  // namespace kv

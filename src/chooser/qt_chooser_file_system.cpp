@@ -1,0 +1,122 @@
+#include "chooser/qt_chooser_file_system.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::string Native(const QString& path) {
+  return QDir::toNativeSeparators(path).toStdString();
+}
+
+std::vector<std::string> Names(const std::string& folder, QDir::Filters filters) {
+  std::vector<std::string> names;
+  if (folder.empty()) {
+    return names;
+  }
+  const QDir dir(Q(folder));
+  for (const QString& name : dir.entryList(filters, QDir::Name | QDir::IgnoreCase)) {
+    names.push_back(name.toStdString());
+  }
+  return names;
+}
+
+bool IsUnder(const std::string& folder, const std::string& root) {
+  if (root == "/") {
+    return !folder.empty() && folder[0] == '/';
+  }
+  return folder.compare(0, root.size(), root) == 0 &&
+         (folder.size() == root.size() || folder[root.size()] == '/');
+}
+
+}  // namespace
+
+std::vector<DriveEntry> QtChooserFileSystem::Drives() {
+  std::vector<DriveEntry> drives;
+#ifdef Q_OS_WIN
+  for (const QFileInfo& drive : QDir::drives()) {
+    const std::string root = Native(drive.absoluteFilePath());
+    const std::string letter = root.substr(0, 2);
+    const QStorageInfo info(drive.absoluteFilePath());
+    std::string label = letter;
+    if (!info.name().isEmpty()) {
+      label += " [" + info.name().toStdString() + "]";
+    }
+    drives.push_back({letter, label});
+  }
+#else
+  drives.push_back({"/", "/"});
+  std::vector<DriveEntry> volumes;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const std::string root = volume.rootPath().toStdString();
+    // Only volumes on a device; the kernel's own file systems are no drives for a person.
+    if (root == "/" || !volume.isValid() || !volume.device().startsWith("/dev/")) {
+      continue;
+    }
+    std::string label = root;
+    if (!volume.name().isEmpty()) {
+      label += " [" + volume.name().toStdString() + "]";
+    }
+    volumes.push_back({root, label});
+  }
+  std::sort(volumes.begin(), volumes.end(),
+            [](const DriveEntry& a, const DriveEntry& b) { return a.drive < b.drive; });
+  drives.insert(drives.end(), volumes.begin(), volumes.end());
+#endif
+  return drives;
+}
+
+std::optional<std::string> QtChooserFileSystem::DriveFolder(const std::string& drive) {
+  if (drive.empty()) {
+    return std::nullopt;
+  }
+#ifdef Q_OS_WIN
+  const std::string root = drive.substr(0, 2) + "\\";
+#else
+  const std::string& root = drive;
+#endif
+  const QFileInfo info(Q(root));
+  if (!info.isDir() || !info.isReadable() || !QDir(Q(root)).isReadable()) {
+    return std::nullopt;
+  }
+  return root;
+}
+
+std::string QtChooserFileSystem::DriveOf(const std::string& folder) {
+#ifdef Q_OS_WIN
+  return folder.size() >= 2 && folder[1] == ':' ? folder.substr(0, 2) : std::string();
+#else
+  std::string best;
+  for (const DriveEntry& entry : Drives()) {
+    if (IsUnder(folder, entry.drive) && entry.drive.size() > best.size()) {
+      best = entry.drive;
+    }
+  }
+  return best;
+#endif
+}
+
+bool QtChooserFileSystem::IsFolder(const std::string& path) {
+  return !path.empty() && QFileInfo(Q(path)).isDir();
+}
+
+std::vector<std::string> QtChooserFileSystem::Folders(const std::string& folder) {
+  return Names(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+std::vector<std::string> QtChooserFileSystem::Files(const std::string& folder) {
+  return Names(folder, QDir::Files);
+}
+
+std::string QtChooserFileSystem::CurrentDirectory() {
+  return Native(QDir::currentPath());
+}
+
+}  // namespace kv

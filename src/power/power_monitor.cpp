@@ -1,0 +1,211 @@
+#include "power/power_monitor.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/errors.h"
+#include "base/number_text.h"
+
+namespace kv {
+namespace {
+
+// The number taken to the nearest integer, halves to even; nullopt outside 16 bits.
+std::optional<std::int16_t> PresetNumber(double value) {
+  if (!std::isfinite(value)) {
+    return std::nullopt;
+  }
+  double whole = std::floor(value);
+  const double rest = value - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
+    whole += 1.0;
+  }
+  if (whole < std::numeric_limits<std::int16_t>::min() ||
+      whole > std::numeric_limits<std::int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(whole);
+}
+
+}  // namespace
+
+PowerMonitor::PowerMonitor(CommControl& Due, Settings& settings, Clock& clock, Ui& ui,
+                           std::string log_path)
+    : clock_(clock),
+      ui_(ui),
+      port_(Due, settings, clock, ui),
+      traffic_(datanz, ui, Peer::kKelvane),
+      dialogue_(port_, traffic_, ui, DialogueOptions{Peer::kKelvane, true}),
+      log_(clock, std::move(log_path)) {}
+
+std::string PowerMonitor::PresetRangeText() {
+  return "Akkuladung simulieren: die Zahl liegt außerhalb des Bereichs von -32768 bis 32767 "
+         "und wird nicht übernommen!";
+}
+
+std::string PowerMonitor::LogOpenFailedText() const {
+  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
+}
+
+std::string PowerMonitor::LogWriteFailedText() const {
+  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht schreiben: Überwachung beendet!";
+}
+
+void PowerMonitor::Load() {
+  MonitorStop.enabled = false;
+  PresetLevel = -1;
+  close_after_stop_ = false;
+}
+
+void PowerMonitor::MonitorStartClick() {
+  if (Monitoring()) {
+    return;
+  }
+  MonitorStart.enabled = false;
+  MonitorStop.enabled = true;
+  Verlassen.enabled = false;
+  StopRequested = false;
+  // A minute before now, so the first decoded status is logged at once.
+  LastLogTime = static_cast<float>(clock_.SecondsSinceMidnight()) - 60.0F;
+  try {
+    log_.BeginRun();
+  } catch (const FileError&) {
+    log_.Close();
+    MonitorStart.enabled = true;
+    MonitorStop.enabled = false;
+    Verlassen.enabled = true;
+    ui_.Message(LogOpenFailedText());
+    return;
+  }
+  samples_.clear();
+  ++samples_version_;
+  run_start_ = clock_.Now();
+  PowerTimer.enabled = true;
+}
+
+void PowerMonitor::MonitorStopClick() {
+  StopRequested = true;
+}
+
+void PowerMonitor::VerlassenClick() {
+  ClosePortQuietly();
+  Close();
+}
+
+void PowerMonitor::CloseBox() {
+  if (!Monitoring()) {
+    if (!Busy()) {
+      VerlassenClick();
+    }
+    return;
+  }
+  StopRequested = true;
+  if (tick_running_) {
+    // The running tick sees the stop after its exchange and closes the window at its end.
+    close_after_stop_ = true;
+    return;
+  }
+  EndMonitoring();
+  ClosePortQuietly();
+  Close();
+}
+
+void PowerMonitor::CPresetClick() {
+  const std::optional<std::int16_t> level = PresetNumber(NumberInText(TPreset.text));
+  if (!level) {
+    ui_.Message(PresetRangeText());
+    return;
+  }
+  PresetLevel = *level;
+}
+
+void PowerMonitor::PowerTimerTick() {
+  // A tick that falls due while the previous one still waits for the device is skipped, so the
+  // port never carries two exchanges.
+  if (tick_running_ || !Monitoring()) {
+    return;
+  }
+  const Operation running(*this);
+  tick_running_ = true;
+  Bytes reply;
+  if (!StopRequested) {
+    const PowerRequest request = BuildPowerRequest(PresetLevel);
+    // A level set while the exchange runs waits for the next request.
+    PresetLevel = request.PresetLevel;
+    reply = dialogue_.Exchange(request.text, false).data;
+    if (reply.empty()) {
+      StopRequested = true;
+    }
+  }
+  if (!StopRequested) {
+    const std::optional<PowerStatus> status = DecodePowerStatus(std::string_view(reply).substr(1));
+    ShowStatus(status);
+    if (status) {
+      AddSample(*status);
+      LogIfDue(*status);
+    }
+  }
+  if (StopRequested) {
+    EndMonitoring();
+  }
+  tick_running_ = false;
+  if (close_after_stop_) {
+    close_after_stop_ = false;
+    ClosePortQuietly();
+    Close();
+  }
+}
+
+void PowerMonitor::ShowStatus(const std::optional<PowerStatus>& status) {
+  const PowerStatus empty;
+  const PowerStatus& shown = status ? *status : empty;
+  BatteryCapacity.text = shown.BatteryCapacity;
+  BatteryCheckCapacity.text = shown.BatteryCheckCapacity;
+  OperationVoltage.text = shown.OperationVoltage;
+  BatteryVoltage.text = shown.BatteryVoltage;
+  Temperature.text = shown.Temperature;
+  ChargeControllerState.text = shown.ChargeControllerState;
+}
+
+void PowerMonitor::LogIfDue(const PowerStatus& status) {
+  const auto now = static_cast<float>(clock_.SecondsSinceMidnight());
+  if (!PowerLogDue(LastLogTime, now, LastLoggedState, status.StateCode)) {
+    return;
+  }
+  LastLoggedState = status.StateCode;
+  LastLogTime = static_cast<float>(clock_.SecondsSinceMidnight());
+  try {
+    log_.WriteStatusLine(status);
+  } catch (const FileError&) {
+    ui_.Message(LogWriteFailedText());
+    StopRequested = true;
+  }
+}
+
+void PowerMonitor::AddSample(const PowerStatus& status) {
+  const PowerFields& f = status.fields;
+  samples_.push_back({clock_.Now() - run_start_, f.charge / 10.0, f.capacity / 10.0,
+                      f.supply_voltage / 1000.0, f.battery_voltage / 1000.0,
+                      static_cast<double>(f.temperature - 100)});
+  if (samples_.size() > kChartSamples) {
+    samples_.pop_front();
+  }
+  ++samples_version_;
+}
+
+void PowerMonitor::EndMonitoring() {
+  MonitorStart.enabled = true;
+  MonitorStop.enabled = false;
+  Verlassen.enabled = true;
+  PowerTimer.enabled = false;
+  log_.Close();
+}
+
+void PowerMonitor::ClosePortQuietly() {
+  try {
+    port_.ClosePort();
+  } catch (const PortError&) {
+    // The window is being left; a port that fails to close is given up.
+  }
+}
+
+}  // namespace kv

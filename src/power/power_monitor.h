@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/controls.h"
+#include "base/settings.h"
+#include "base/ui.h"
+#include "link/comm_control.h"
+#include "link/dialogue.h"
+#include "link/serial_port.h"
+#include "link/traffic_log.h"
+#include "power/power_log.h"
+#include "power/power_status.h"
+
+namespace kv {
+
+// One decoded status of the running monitor, in the units the chart shows.
+struct PowerSample {
+  double seconds = 0.0;   // since the start of monitoring
+  double charge = 0.0;    // percent
+  double capacity = 0.0;  // percent
+  double supply_voltage = 0.0;
+  double battery_voltage = 0.0;
+  double temperature = 0.0;  // degrees Celsius
+};
+
+// The window that watches the power supply of a KV III: one status request a second, the six
+// decoded values, the power log, and a charge level the device is to simulate.
+class PowerMonitor final : public Window {
+ public:
+  // Due is the window's own port control; the log is written to log_path.
+  PowerMonitor(CommControl& Due, Settings& settings, Clock& clock, Ui& ui,
+               std::string log_path = kPowerLogFileName);
+
+  std::string_view Name() const override { return "PowerMonitor"; }
+  void Load() override;
+  // While monitoring runs, the close box ends it as a stop does (at the end of a running tick)
+  // and then closes the window.
+  void CloseBox() override;
+
+  void MonitorStartClick();
+  void MonitorStopClick();
+  void VerlassenClick();
+  void CPresetClick();
+  void PowerTimerTick();
+
+  bool Monitoring() const { return PowerTimer.enabled; }
+
+  std::string Caption = "Stromversorgungsmonitor der Kelvane";
+  Button MonitorStart{"Start"};
+  Button MonitorStop{"Stopp", false};
+  Button Verlassen{"Verlassen"};
+  Label LabelBatteryCapacity{"Akkuladung"};
+  TextBox BatteryCapacity;
+  Label LabelBatteryVoltage{"Akkuspannung"};
+  TextBox BatteryVoltage;
+  Label LabelOperationVoltage{"Netzteilspannung"};
+  TextBox OperationVoltage;
+  Label LabelBatteryCheckCapacity{"Akkukapazitaet"};
+  TextBox BatteryCheckCapacity;
+  Label LabelTemperature{"Temperatur"};
+  TextBox Temperature;
+  Label LabelChargeControllerState{"Ladebetrieb"};
+  TextBox ChargeControllerState;
+  Button CPreset{"Akkuladung simulieren"};
+  TextBox TPreset;
+  Label LabelPercent{"%"};
+  Label LabelDatanz{"PC <> KV  Ausgetauschte Daten"};
+  TextBox datanz;
+  Timer PowerTimer{false, timeouts::kPowerTick};
+
+  // Window state; it lasts the whole run (only PresetLevel is set again at every load).
+  bool StopRequested = false;
+  std::int16_t PresetLevel = -1;
+  float LastLogTime = 0.0F;
+  std::optional<std::int32_t> LastLoggedState;
+
+  // The statuses of the current monitoring run, newest last, at most kChartSamples of them.
+  static constexpr std::size_t kChartSamples = 3600;
+  const std::deque<PowerSample>& Samples() const { return samples_; }
+  // Changes whenever Samples changes, so a view redraws only then.
+  std::uint64_t SamplesVersion() const { return samples_version_; }
+
+  // The messages of the window.
+  static std::string PresetRangeText();
+  std::string LogOpenFailedText() const;
+  std::string LogWriteFailedText() const;
+
+ private:
+  void ShowStatus(const std::optional<PowerStatus>& status);
+  void LogIfDue(const PowerStatus& status);
+  void AddSample(const PowerStatus& status);
+  void EndMonitoring();
+  void ClosePortQuietly();
+
+  Clock& clock_;
+  Ui& ui_;
+  SerialPort port_;
+  TrafficLog traffic_;
+  Dialogue dialogue_;
+  PowerLog log_;
+  bool tick_running_ = false;
+  bool close_after_stop_ = false;
+  double run_start_ = 0.0;
+  std::deque<PowerSample> samples_;
+  std::uint64_t samples_version_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,418 @@
+#include "power/power_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+using test::FakeClock;
+using test::FakeComm;
+using test::RecordingUi;
+using test::TempDir;
+
+const char* const kRefused = "Kelvane antwortet nicht oder falsch: Prozedur abgebrochen!";
+const Bytes kHeader = "\r\n\r\n" + Bytes(140, '-') + "\r\n";
+
+// The reply frame for a state code: a leading character, the six fields, CR.
+Bytes Reply(const std::string& state = "0005") {
+  return ">03CF03202EE01B58007D" + state + "\r";
+}
+
+std::tm At(int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 18;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return t;
+}
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// A KV III on the fake port: "A" to every call, the next scripted reply to every power request.
+class PowerMonitorTest : public ::testing::Test {
+ protected:
+  PowerMonitorTest() {
+    comm.peer = [this](FakeComm& c, const std::string& written) {
+      if (written == "S") {
+        c.Deliver("A", 0.01);
+      } else if (!written.empty() && written[0] == '>') {
+        requests.push_back(written);
+        const Bytes answer = reply ? reply(static_cast<int>(requests.size())) : Reply();
+        if (!answer.empty()) {
+          c.Deliver(answer, 0.05);
+        }
+      }
+    };
+    window.Load();
+  }
+
+  // The timer's next tick, one second after the previous moment.
+  void Tick(double after = 1.0) {
+    clock.Advance(after);
+    window.PowerTimerTick();
+  }
+  std::string Log() const { return dir.Read("PowerManagementLog.txt"); }
+  std::vector<std::string> Shown() const {
+    return {window.BatteryCapacity.text,  window.BatteryVoltage.text,
+            window.OperationVoltage.text, window.BatteryCheckCapacity.text,
+            window.Temperature.text,      window.ChargeControllerState.text};
+  }
+  void ExpectIdle() {
+    EXPECT_FALSE(window.Monitoring());
+    EXPECT_FALSE(window.PowerTimer.enabled);
+    EXPECT_TRUE(window.MonitorStart.enabled);
+    EXPECT_FALSE(window.MonitorStop.enabled);
+    EXPECT_TRUE(window.Verlassen.enabled);
+    EXPECT_FALSE(comm.IsOpen());
+  }
+
+  FakeClock clock;
+  RecordingUi ui{clock};
+  FakeComm comm{clock};
+  Settings settings;
+  TempDir dir;
+  PowerMonitor window{comm, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+  std::vector<std::string> requests;
+  std::function<Bytes(int n)> reply;
+};
+
+TEST_F(PowerMonitorTest, ShowsAndLogsTheDecodedStatus) {
+  window.MonitorStartClick();
+  EXPECT_TRUE(window.Monitoring());
+  EXPECT_FALSE(window.MonitorStart.enabled);
+  EXPECT_TRUE(window.MonitorStop.enabled);
+  EXPECT_FALSE(window.Verlassen.enabled);
+  EXPECT_EQ(Log(), kHeader);
+  Tick();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"97.5%", "7.000V", "12.000V", "80.0%", " 25°C",
+                                               "Schnellladung"}));
+  EXPECT_EQ(requests, std::vector<std::string>{">\xFF\r"});
+  EXPECT_EQ(window.LastLoggedState, 5);
+  // The line carries the local time of the moment it was written.
+  EXPECT_EQ(Log(), kHeader + PowerLogLine(*DecodePowerStatus(Reply().substr(1)), At(12, 0, 1)));
+  // Each exchange empties the traffic box first.
+  Tick();
+  EXPECT_EQ(window.datanz.text,
+            "PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  "
+            ">03CF03202EE01B58007D0005<CR>\r\nPC -> KV  A");
+  EXPECT_EQ(window.Samples().size(), 2U);
+  EXPECT_DOUBLE_EQ(window.Samples().back().charge, 97.5);
+  EXPECT_DOUBLE_EQ(window.Samples().back().battery_voltage, 7.0);
+  EXPECT_DOUBLE_EQ(window.Samples().back().temperature, 25.0);
+  EXPECT_FALSE(comm.IsOpen());
+  window.MonitorStopClick();
+  Tick();
+  ExpectIdle();
+  EXPECT_EQ(requests.size(), 2U);  // the stop tick sends nothing
+  EXPECT_EQ(Shown()[0], "97.5%");  // the display keeps its last values
+}
+
+TEST_F(PowerMonitorTest, PresetIsReadAsANumberAndSentOnce) {
+  struct Case {
+    const char* text;
+    std::int16_t level;  // PresetLevel after the click
+    unsigned first;      // level byte of the first request
+    unsigned second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"50", 50, 50, 255, false},
+      {"101", 101, 255, 255, false},
+      {"-5", -5, 255, 255, false},
+      {"", 0, 0, 255, false},
+      {" 4 2abc", 42, 42, 255, false},
+      {"2.5", 2, 2, 255, false},
+      {"3.5", 4, 4, 255, false},
+      {"12.51", 13, 13, 255, false},
+      {"-0.5", 0, 0, 255, false},
+      {"32767", 32767, 255, 255, false},
+      {"-32768.5", -32768, 255, 255, false},
+      {"32767.5", -1, 255, 255, true},
+      {"40000", -1, 255, 255, true},
+      {"-1e9", -1, 255, 255, false},  // "e" ends the number: -1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    requests.clear();
+    ui.messages.clear();
+    window.Load();
+    window.TPreset.text = c.text;
+    window.CPresetClick();
+    EXPECT_EQ(window.PresetLevel, c.level);
+    if (c.refused) {
+      EXPECT_EQ(ui.messages, std::vector<std::string>{PowerMonitor::PresetRangeText()});
+    } else {
+      EXPECT_TRUE(ui.messages.empty());
+    }
+    window.MonitorStartClick();
+    Tick();
+    Tick();
+    window.MonitorStopClick();
+    Tick();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0], Bytes(">") + Char(c.first) + "\r");
+    EXPECT_EQ(requests[1], Bytes(">") + Char(c.second) + "\r");
+  }
+}
+
+TEST_F(PowerMonitorTest, LoadForgetsThePresetButKeepsTheLoggedState) {
+  window.TPreset.text = "30";
+  window.CPresetClick();
+  window.MonitorStartClick();
+  reply = [](int) { return Reply("0008"); };
+  Tick();
+  window.MonitorStopClick();
+  Tick();
+  window.TPreset.text = "70";
+  window.CPresetClick();
+  window.Load();
+  EXPECT_EQ(window.PresetLevel, -1);
+  EXPECT_EQ(window.LastLoggedState, 8);
+  EXPECT_FALSE(window.MonitorStop.enabled);
+}
+
+TEST_F(PowerMonitorTest, StopDuringTheExchangeEndsMonitoringWithoutDecoding) {
+  window.MonitorStartClick();
+  ui.on_yield = [this] {
+    if (!requests.empty()) {
+      window.MonitorStopClick();
+    }
+  };
+  Tick();
+  EXPECT_EQ(requests.size(), 1U);
+  EXPECT_EQ(Shown(), std::vector<std::string>(6));
+  EXPECT_EQ(window.LastLoggedState, std::nullopt);
+  EXPECT_EQ(Log(), kHeader);
+  ExpectIdle();
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(PowerMonitorTest, AShortReplyEmptiesTheDisplayAndLogsNothing) {
+  window.MonitorStartClick();
+  Tick();
+  const float logged_at = window.LastLogTime;
+  const std::string log = Log();
+  // 24 characters with the leading one and the CR: too short; 25 are enough, the CR then
+  // ending the last field.
+  reply = [](int n) {
+    return n == 2 ? Bytes(">03CF03202EE01B58007D00\r") : Bytes(">03CF03202EE01B58007D008\r");
+  };
+  Tick();
+  EXPECT_EQ(Shown(), std::vector<std::string>(6));
+  EXPECT_EQ(window.LastLoggedState, 5);
+  EXPECT_EQ(window.LastLogTime, logged_at);
+  EXPECT_EQ(Log(), log);
+  EXPECT_TRUE(window.Monitoring());
+  Tick();
+  EXPECT_EQ(window.ChargeControllerState.text, "Ladung beendet");
+  EXPECT_EQ(LogLines(Log()).size(), 5U);  // header and two lines
+}
+
+TEST_F(PowerMonitorTest, LogsAChangedStateAtOnceAndAnUnchangedOneEvery59AndAHalfSeconds) {
+  std::string state = "0005";
+  reply = [&state](int) { return Reply(state); };
+  window.MonitorStartClick();
+  const double start = clock.Now();
+  // Every exchange takes the same virtual time, so tick starts differ as the decisions do.
+  const auto tick_at = [&](double offset) {
+    clock.Advance(start + offset - clock.Now());
+    window.PowerTimerTick();
+  };
+  tick_at(1.0);
+  EXPECT_EQ(LogLines(Log()).size(), 4U);
+  tick_at(2.0);
+  tick_at(60.4);
+  EXPECT_EQ(LogLines(Log()).size(), 4U);
+  tick_at(60.5);
+  EXPECT_EQ(LogLines(Log()).size(), 5U);
+  state = "0007";
+  tick_at(61.5);
+  EXPECT_EQ(LogLines(Log()).size(), 6U);
+  EXPECT_NE(LogLines(Log()).back().find("Ladebetrieb: \xDC"
+                                        "berladung"),
+            std::string::npos);
+  tick_at(62.5);
+  EXPECT_EQ(LogLines(Log()).size(), 6U);
+  EXPECT_EQ(window.LastLoggedState, 7);
+}
+
+TEST_F(PowerMonitorTest, MidnightCountsAsDue) {
+  clock.SetLocalStart(At(23, 59, 40));
+  window.MonitorStartClick();
+  Tick();  // 23:59:41
+  EXPECT_EQ(LogLines(Log()).size(), 4U);
+  Tick(10.0);
+  EXPECT_EQ(LogLines(Log()).size(), 4U);
+  Tick(10.0);  // 00:00:01 of the next day, twenty seconds after the last line
+  const std::vector<std::string> lines = LogLines(Log());
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_EQ(lines.back().substr(0, 19), "12-19-2026 00:00:01");
+  Tick();
+  EXPECT_EQ(LogLines(Log()).size(), 5U);
+}
+
+TEST_F(PowerMonitorTest, AFailedFirstExchangeLeavesOnlyTheRunHeader) {
+  reply = [](int) { return Bytes(); };
+  window.MonitorStartClick();
+  Tick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kRefused});
+  EXPECT_EQ(Log(), kHeader);
+  ExpectIdle();
+  // A new start appends a new run.
+  reply = nullptr;
+  window.MonitorStartClick();
+  Tick();
+  EXPECT_EQ(Log().substr(0, 2 * kHeader.size()), kHeader + kHeader);
+  EXPECT_EQ(LogLines(Log()).size(), 7U);
+}
+
+TEST_F(PowerMonitorTest, ATickDueDuringAnExchangeIsSkipped) {
+  window.MonitorStartClick();
+  int nested = 0;
+  ui.on_yield = [&] {
+    if (nested < 3) {
+      ++nested;
+      window.PowerTimerTick();
+    }
+  };
+  Tick();
+  EXPECT_EQ(nested, 3);
+  EXPECT_EQ(requests.size(), 1U);
+  int opens = 0;
+  for (const auto& e : comm.events) {
+    opens += e.what == "open";
+  }
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(window.ChargeControllerState.text, "Schnellladung");
+  EXPECT_TRUE(window.Monitoring());
+}
+
+TEST_F(PowerMonitorTest, TheCloseBoxEndsMonitoringAsAStopDoes) {
+  // During an exchange: at the end of that tick.
+  window.MonitorStartClick();
+  ui.on_yield = [this] {
+    if (!requests.empty() && !window.CloseRequested()) {
+      window.CloseBox();
+      EXPECT_FALSE(window.CloseRequested());
+    }
+  };
+  {
+    const Window::Operation view_running(window);  // as the view runs the tick
+    Tick();
+  }
+  EXPECT_TRUE(window.CloseRequested());
+  EXPECT_EQ(Shown(), std::vector<std::string>(6));
+  EXPECT_EQ(Log(), kHeader);
+  ExpectIdle();
+
+  // Between two ticks: at once.
+  ui.on_yield = nullptr;
+  window.ClearClose();
+  window.Load();
+  window.MonitorStartClick();
+  Tick();
+  window.CloseBox();
+  EXPECT_TRUE(window.CloseRequested());
+  ExpectIdle();
+  const std::string log = Log();
+  Tick();
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(requests.size(), 2U);
+
+  // Idle: the window just closes.
+  window.ClearClose();
+  window.CloseBox();
+  EXPECT_TRUE(window.CloseRequested());
+}
+
+TEST_F(PowerMonitorTest, VerlassenClosesThePortAndTheWindow) {
+  comm.Open();
+  window.VerlassenClick();
+  EXPECT_FALSE(comm.IsOpen());
+  EXPECT_TRUE(window.CloseRequested());
+}
+
+TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
+  FakeClock clock;
+  RecordingUi ui{clock};
+  FakeComm comm{clock};
+  Settings settings;
+  TempDir dir;
+  PowerMonitor window{comm, settings, clock, ui, dir.File("missing/PowerManagementLog.txt")};
+  window.Load();
+  window.MonitorStartClick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
+            std::string::npos);
+  EXPECT_FALSE(window.Monitoring());
+  EXPECT_TRUE(window.MonitorStart.enabled);
+  EXPECT_FALSE(window.MonitorStop.enabled);
+  EXPECT_TRUE(window.Verlassen.enabled);
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
+}
+
+#if defined(__linux__)
+// Files of this process may not grow past `bytes` while it lives; writes beyond fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
+  window.MonitorStartClick();
+  {
+    const FileSizeLimit limit(kHeader.size() + 10);
+    Tick();
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogWriteFailedText()});
+  EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
+  ExpectIdle();
+  EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
+}
+#endif
+
+}  // namespace
+}  // namespace kv
