@@ -14,6 +14,8 @@
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
+#include "modem/modem.h"
+#include "modem/modem_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
 #include "update/firmware_kv3_verpacken.h"
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
   windows.FirmwareKV3Verpacken = &packer;
+
+  // The modem window keeps its port open while it is shown.
+  kv::RoutedComm modem_due(ports, opener);
+  kv::Modem modem(modem_due, settings, clock, ui);
+  ui.RegisterView<kv::Modem, kv::ModemView>();
+  windows.Modem = &modem;
 
   kv::Start start(settings, ui, windows);
   start.Load();
