@@ -14,6 +14,8 @@
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
+#include "power/power_monitor.h"
+#include "power/power_monitor_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
 #include "update/firmware_kv3_verpacken.h"
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
   kv::QtChooserFileSystem chooser_files;
   kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
   ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
+
+  kv::RoutedComm power_monitor_due(ports, opener);
+  kv::PowerMonitor power_monitor(power_monitor_due, settings, clock, ui);
+  ui.RegisterView<kv::PowerMonitor, kv::PowerMonitorView>();
+  windows.PowerMonitor = &power_monitor;
 
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();

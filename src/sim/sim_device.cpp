@@ -70,7 +70,7 @@ const SimDevice::Request* SimDevice::DialogueRequest(char letter) {
       {'J', 0, &SimDevice::HandleUnserved},
       {'P', 1, &SimDevice::HandleUnserved},
       {'T', 1, &SimDevice::HandleUnserved},
-      {'>', 3, &SimDevice::HandleUnserved},
+      {'>', 3, &SimDevice::HandlePowerStatus},
   };
   for (const Request& request : kDialogueRequests) {
     if (request.letter == letter) {

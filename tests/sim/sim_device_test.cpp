@@ -143,7 +143,6 @@ TEST(SimDeviceDialogue, UnitsOutsideACallAndUnservedRequests) {
       {{"S", "x"}, {"A", "R"}},
       // requests with fields are taken up to CR first
       {{"S", "J    12345678:     ", "\r"}, {"A", "", "R"}},
-      {{"S", ">", "d", "\r"}, {"A", "", "", "R"}},
       // the PC's "N" after a wrong answer cancels the call quietly; so does its "A"
       {{"S", "N", "K"}, {"A", "", ""}},
       {{"S", "A", "K"}, {"A", "", ""}},
