@@ -1,14 +1,18 @@
 // kelvane-sim: a simulated Kelvane on a pseudo-terminal. Prints the terminal's path on stdout
 // and answers there until SIGTERM or SIGINT.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "base/clock.h"
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "sim/pty_server.h"
 #include "sim/sim_config.h"
 
@@ -21,17 +25,25 @@ extern "C" void OnEndingSignal(int /*signal*/) {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: kelvane-sim [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
+  out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
+         "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
          "\n"
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
          "stdout and answers there until it gets SIGTERM or SIGINT.\n"
          "\n"
-         "MODEL   KV1, KV2 or KV3 (default KV3)\n"
-         "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E)\n"
+         "--link=PATH     keeps a symbolic link PATH to the terminal being served (also\n"
+         "                after a dropped line); removed at the end\n"
+         "--tables=FILE   writes the 16384 bytes of table memory to FILE at the end\n"
+         "--program=FILE  writes the program memory (32768 bytes, 65536 for a KV 3) to\n"
+         "                FILE at the end\n"
+         "\n"
+         "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
+         "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
          "        ident=none           answers \"K\" with \"N\" + CR\n"
          "        level=TEXT           software level in the identity\n"
-         "        silent=STEPS  refuse=STEPS  drop=STEPS\n"
-         "        garbage=STEPS[:TEXT]  extra=STEPS[:TEXT]  wait=STEPS:COUNT\n"
+         "        mode=update          starts in update mode\n"
+         "        silent=STEPS  refuse=STEPS  drop=STEPS  badcheck=STEPS  corrupt=STEPS\n"
+         "        garbage=STEPS[:TEXT]  extra=STEPS[:TEXT]  wait=STEPS:COUNT  delay=STEPS:MS\n"
          "STEPS   * or step numbers, e.g. 1,2; TEXT may hold %XX for any byte.\n"
          "\n"
          "A pseudo-terminal keeps only the baud rate and odd parity of the settings a\n"
@@ -43,15 +55,59 @@ void PrintUsage(std::ostream& out) {
          "Example: kelvane-sim KV3 line=4800E silent=1\n";
 }
 
+// Points the link at the terminal: a new link beside it, renamed over the old one, so a program
+// that opens the link finds either terminal, never nothing.
+void PointLink(const std::string& link, const std::string& target) {
+  struct stat existing {};
+  if (lstat(link.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+    throw kv::PortError("kelvane-sim: " + link + " exists and is no link");
+  }
+  const std::string fresh = link + ".new" + std::to_string(getpid());
+  unlink(fresh.c_str());
+  if (symlink(target.c_str(), fresh.c_str()) != 0 ||
+      std::rename(fresh.c_str(), link.c_str()) != 0) {
+    unlink(fresh.c_str());
+    throw kv::PortError("kelvane-sim: cannot make the link " + link);
+  }
+}
+
+// "--NAME=VALUE" or "--NAME VALUE"; true when arg is that option.
+bool TakeOption(const std::string& name, int argc, char** argv, int& i, std::string& value) {
+  const std::string arg = argv[i];
+  const std::string flag = "--" + name;
+  if (arg.rfind(flag + "=", 0) == 0) {
+    value = arg.substr(flag.size() + 1);
+    return true;
+  }
+  if (arg == flag && i + 1 < argc) {
+    value = argv[++i];
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string name;
+  std::string link;
+  std::string tables_file;
+  std::string program_file;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout);
       return 0;
+    }
+    if (TakeOption("link", argc, argv, i, link) ||
+        TakeOption("tables", argc, argv, i, tables_file) ||
+        TakeOption("program", argc, argv, i, program_file)) {
+      continue;
+    }
+    if (arg.rfind("--", 0) == 0) {
+      std::cerr << "kelvane-sim: unknown option " << arg << "\n\n";
+      PrintUsage(std::cerr);
+      return 2;
     }
     if (name.empty()) {
       // Options alone are for the default model.
@@ -86,18 +142,45 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  int status = 0;
   try {
     kv::SteadyClock clock;
     kv::PtyServer server(*config, clock);
+    if (!link.empty()) {
+      PointLink(link, server.path());
+    }
     std::cout << server.path() << std::endl;
     const kv::LineSettings& line = config->line;
     std::cerr << "kelvane-sim: " << kv::DeviceType(config->model) << " on " << server.path()
               << " at " << line.baud << "," << line.parity << ",7,1" << std::endl;
-    server.Serve([] { return g_stop != 0; },
-                 [](const std::string& path) { std::cout << path << std::endl; });
+    try {
+      server.Serve([] { return g_stop != 0; },
+                   [&link](const std::string& path) {
+                     if (!link.empty()) {
+                       PointLink(link, path);
+                     }
+                     std::cout << path << std::endl;
+                   });
+    } catch (const kv::PortError& e) {
+      std::cerr << e.what() << "\n";
+      status = 1;
+    }
+    // What the device received, also after a failure of the terminal.
+    if (!tables_file.empty()) {
+      kv::WriteFileAtomically(tables_file, server.device().table_memory());
+    }
+    if (!program_file.empty()) {
+      kv::WriteFileAtomically(program_file, server.device().program_memory());
+    }
   } catch (const kv::PortError& e) {
     std::cerr << e.what() << "\n";
-    return 1;
+    status = 1;
+  } catch (const kv::FileError& e) {
+    std::cerr << "kelvane-sim: " << e.what() << "\n";
+    status = 1;
   }
-  return 0;
+  if (!link.empty()) {
+    unlink(link.c_str());
+  }
+  return status;
 }

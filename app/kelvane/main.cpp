@@ -20,6 +20,8 @@
 #include "shell/start_view.h"
 #include "update/firmware_kv3_verpacken.h"
 #include "update/firmware_kv3_verpacken_view.h"
+#include "update/program_update.h"
+#include "update/program_update_view.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -53,6 +55,16 @@ int main(int argc, char** argv) {
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
   windows.FirmwareKV3Verpacken = &packer;
+
+  // The two program update windows, each with its own port control for the update link.
+  kv::RoutedComm updatepro_duep(ports, opener);
+  kv::updatepro update_kv2(updatepro_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::updatepro, kv::ProgramUpdateView>();
+  windows.updatepro = &update_kv2;
+  kv::RoutedComm updatepro_kv3_duep(ports, opener);
+  kv::UpdateproKv3 update_kv3(updatepro_kv3_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::UpdateproKv3, kv::ProgramUpdateView>();
+  windows.UpdateproKv3 = &update_kv3;
 
   kv::Start start(settings, ui, windows);
   start.Load();

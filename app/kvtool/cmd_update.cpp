@@ -6,8 +6,11 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "kvtool/commands.h"
+#include "link/verbindungstest.h"
+#include "shell/start.h"
 #include "update/firmware_packer.h"
 #include "update/program_file.h"
+#include "update/program_update.h"
 
 namespace kv {
 namespace {
@@ -31,7 +34,69 @@ std::optional<ProgramKind> KindOfProgram(const std::string& path) {
   return std::nullopt;
 }
 
+// The chooser of a command line: the file was named with the command.
+class GivenFile final : public Window {
+ public:
+  GivenFile(Settings& settings, std::string path) : settings_(settings), path_(std::move(path)) {}
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Load() override {
+    settings_.ChooserPath = path_;
+    Close();
+  }
+
+ private:
+  Settings& settings_;
+  std::string path_;
+};
+
 }  // namespace
+
+int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
+  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {});
+  if (!parsed || parsed->positionals.size() != 1) {
+    return UsageError(tool);
+  }
+  // As the main window's command: the warning, the connection test, the window by the model.
+  if (!tool.ui.Confirm(Start::ProgrammingWarningText())) {
+    return kExitFailure;
+  }
+  const std::unique_ptr<CommControl> due = tool.MakeComm();
+  Verbindungstest verbindungstest(*due, tool.settings, tool.clock, tool.ui);
+  tool.ui.ShowModal(verbindungstest);
+  if (!tool.settings.Connected) {
+    tool.ui.Message(Start::NotConnectedText());
+    return kExitFailure;
+  }
+  GivenFile chooser(tool.settings, tool.Path(parsed->positionals[0]));
+  const std::unique_ptr<CommControl> duep = tool.MakeComm();
+  std::unique_ptr<ProgramUpdateWindow> window;
+  if (tool.settings.DeviceIdent.substr(0, 4) == "KV 3") {
+    window = std::make_unique<UpdateproKv3>(*duep, tool.settings, tool.clock, tool.ui,
+                                            verbindungstest, chooser);
+  } else {
+    window = std::make_unique<updatepro>(*duep, tool.settings, tool.clock, tool.ui, verbindungstest,
+                                         chooser);
+  }
+  tool.ui.ShowModal(*window);
+  window->ChPro.checked = true;
+  window->ChProClick();
+  if (!window->ProStart.enabled) {
+    return kExitFailure;
+  }
+  tool.err << window->Caption << ": " << window->Go.text << "\n";
+  std::string shown;
+  window->on_progress = [&] {
+    const std::string line =
+        window->Go.text + (window->Pages.visible ? "  " + window->Pages.text : "");
+    if (line != shown && !window->Go.text.empty()) {
+      tool.err << line << "\n";
+      shown = line;
+    }
+  };
+  window->ProStartClick();
+  SaveSettings(tool.settings, tool.switches, tool.config_path);
+  return window->LastEnd() == ProgramUpdateEnd::kSucceeded ? kExitOk : kExitFailure;
+}
 
 int RunProgram(Tool& tool, const ToolArgs& args) {
   const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"out"});
@@ -44,14 +109,14 @@ int RunProgram(Tool& tool, const ToolArgs& args) {
     tool.err << "kvtool program: die Datei muss auf .pro (KV II) oder .pr3 (KV III) enden\n";
     return kExitUsage;
   }
-  const ProgramLoad load = LoadProgramImage(path, *kind);
+  const ProgramLoad load = LoadProgramImage(tool.Path(path), *kind);
   if (load.failure != ProgramLoadFailure::kNone) {
     tool.ui.Message(load.message);
     return kExitFailure;
   }
   if (const std::optional<std::string> out = parsed->Value("out")) {
     try {
-      WriteFileAtomically(*out, load.image);
+      WriteFileAtomically(tool.Path(*out), load.image);
     } catch (const FileError& error) {
       tool.ui.Message(error.what());
       return kExitFailure;
@@ -85,8 +150,9 @@ int RunPack(Tool& tool, const ToolArgs& args) {
       return kExitUsage;
     }
   }
-  return PackFirmware(source, target, tool.ui, seed) == PackOutcome::kPacked ? kExitOk
-                                                                             : kExitFailure;
+  return PackFirmware(tool.Path(source), tool.Path(target), tool.ui, seed) == PackOutcome::kPacked
+             ? kExitOk
+             : kExitFailure;
 }
 
 }  // namespace kv

@@ -26,6 +26,11 @@ constexpr ToolCommand kCommands[] = {
      "Verpackt die KV3-Firmware QUELLE.LDR (Intel HEX) in die Programmdatei ZIEL.pr3; --seed "
      "macht die Füllbytes wiederholbar.",
      &RunPack},
+    {"update-program", "update-program DATEI [--yes]",
+     "Programmupdate wie im Menü: Hinweis (mit --yes bestätigt), Verbindungstest, dann das "
+     "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät; der Fortschritt "
+     "steht auf der Fehlerausgabe.",
+     &RunUpdateProgram},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ int RunImage(Tool& tool, const ToolArgs& args);
 // cmd_update.cpp
 int RunProgram(Tool& tool, const ToolArgs& args);
 int RunPack(Tool& tool, const ToolArgs& args);
+int RunUpdateProgram(Tool& tool, const ToolArgs& args);
 
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();

@@ -42,6 +42,14 @@ struct MenuItem {
   bool visible = true;
 };
 
+// A progress bar with a line of text beside it (units sent, time gone, time still to go).
+struct ProgressBar {
+  int value = 0;
+  int maximum = 0;
+  std::string text;
+  bool visible = true;
+};
+
 // A window's periodic timer: while enabled, the window's tick operation runs every interval
 // seconds. The Qt view drives it with a QTimer; tests and kvtool call the tick themselves at the
 // moments of virtual or real time they choose.

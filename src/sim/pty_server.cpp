@@ -220,12 +220,26 @@ void PtyServer::Serve(const std::function<bool()>& stop,
     WriteDue();
     if (device_.LineDown(clock_.Now())) {
       // A dropped line: the program's port fails; a new terminal stands for the plugged-in cable.
-      CloseTerminal();
-      OpenTerminal();
+      // It is announced before the old one closes, so a program that opens the port again at
+      // once through a link to the terminal finds the new one.
+      const int old_master = master_;
+      const int old_slave = slave_;
+      master_ = -1;
+      slave_ = -1;
+      try {
+        OpenTerminal();
+      } catch (...) {
+        close(old_slave);
+        close(old_master);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+      }
       const double now = clock_.Now();
       device_.Attach(now);
       device_.Detach(now);
       on_new_path(path_);
+      close(old_slave);
+      close(old_master);
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -30,8 +30,8 @@ class PtyServer {
   // Serves until stop() returns true; stop is asked after every wake-up. The wait between
   // wake-ups is a poll on the terminal with a time-out up to the device's next due byte (at most
   // max_wait seconds), during which SIGTERM and SIGINT are let through; the caller's handlers
-  // decide what they mean. When the fault script drops the line, the terminal is closed and a
-  // new one served; on_new_path is called with its path.
+  // decide what they mean. When the fault script drops the line, a new terminal is served and
+  // the old one closed; on_new_path is called with the new path before the old one closes.
   void Serve(const std::function<bool()>& stop,
              const std::function<void(const std::string&)>& on_new_path, double max_wait = 1.0);
 

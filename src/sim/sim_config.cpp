@@ -212,6 +212,8 @@ std::string_view DeviceType(SimModel model) {
       return "KV 1";
     case SimModel::kKv2:
       return "KV 2";
+    case SimModel::kModem:
+      return "Modem";
     case SimModel::kKv3:
       break;
   }
@@ -224,6 +226,7 @@ std::string_view DefaultSoftwareLevel(SimModel model) {
       return "SW 1.07 14.03.97";
     case SimModel::kKv2:
       return "SW 2.31 02.11.01";
+    case SimModel::kModem:
     case SimModel::kKv3:
       break;
   }
@@ -274,8 +277,11 @@ std::optional<SimConfig> ParseSimName(std::string_view name, bool require_prefix
     config.model = SimModel::kKv2;
   } else if (model == "KV3") {
     config.model = SimModel::kKv3;
+  } else if (model == "MODEM") {
+    config.model = SimModel::kModem;
+    config.line = LineSettings{9600, 'O', 7, 1};
   } else {
-    Fail(error, "unknown model (want KV1, KV2 or KV3): " + model);
+    Fail(error, "unknown model (want KV1, KV2, KV3 or MODEM): " + model);
     return std::nullopt;
   }
   if (query == std::string_view::npos) {

@@ -5,9 +5,11 @@
 //
 //   sim:MODEL[?OPTION[&OPTION]...]        (the "sim:" prefix is optional for kelvane-sim)
 //
-//   MODEL   KV1, KV2 or KV3 (upper or lower case)
+//   MODEL   KV1, KV2 or KV3 (upper or lower case), or MODEM for the modem of the modem test
+//           window (see sim_modem.cpp)
 //   OPTION  line=BAUDPARITY     dialogue line, BAUD 2400/4800/9600/19200, PARITY E or O;
-//                               default 9600E (so "line=4800E" means 4800,E,7,1)
+//                               default 9600E (so "line=4800E" means 4800,E,7,1); a MODEM
+//                               listens on the program's default line 9600O
 //           ident=none          answers "K" with "N" + CR instead of the identity
 //           level=TEXT          software level after "KV n" and the blank; default a
 //                               16-character text per model. Taken as given, so a longer or
@@ -62,9 +64,10 @@
 
 namespace kv {
 
-enum class SimModel { kKv1, kKv2, kKv3 };
+enum class SimModel { kKv1, kKv2, kKv3, kModem };
 
-// "KV 1", "KV 2", "KV 3": the device type as the identity line carries it.
+// "KV 1", "KV 2", "KV 3": the device type as the identity line carries it ("Modem" for the
+// modem, which has no identity).
 std::string_view DeviceType(SimModel model);
 // The 16-character software level a model reports unless told otherwise.
 std::string_view DefaultSoftwareLevel(SimModel model);
@@ -101,6 +104,8 @@ struct SimTiming {
   double not_yet_gap = 0.5;      // between the "N"s of kNotYet and before the reply
   double request_timeout = 2.0;  // a call or a half-received unit is forgotten after this
   double erase = 1.0;            // the flash erase behind blocks "0", "1" and "2"
+  // Before the switch-over acknowledgement: the PC's port is reopened on the update line by then.
+  double switch_over = 0.1;
 };
 
 struct SimConfig {

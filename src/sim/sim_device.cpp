@@ -40,6 +40,7 @@ const SimDevice::ModeRole& SimDevice::RoleOf(Mode mode) {
   static const ModeRole kModes[] = {
       {Mode::kDialogue, &SimDevice::HearDialogue, std::nullopt, "R"},
       {Mode::kUpdate, &SimDevice::HearUpdate, LineSettings{19200, 'N', 8, 1}, "N"},
+      {Mode::kModem, &SimDevice::HearModem, std::nullopt, "R"},
   };
   for (const ModeRole& role : kModes) {
     if (role.mode == mode) {
@@ -50,6 +51,9 @@ const SimDevice::ModeRole& SimDevice::RoleOf(Mode mode) {
 }
 
 SimDevice::Mode SimDevice::StartMode(const SimConfig& config) {
+  if (config.model == SimModel::kModem) {
+    return Mode::kModem;
+  }
   return config.starts_in_update_mode ? Mode::kUpdate : Mode::kDialogue;
 }
 
@@ -229,9 +233,10 @@ SimDevice::Reply SimDevice::HandleUpdateRequest(double /*time*/, const Bytes& re
   if (request != Bytes("@UPDATEREQ") + kCR) {
     return {{0.0, Refusal()}};
   }
-  // The acknowledgement already goes out on the update line.
+  // The acknowledgement already goes out on the update line, once the PC has had time to
+  // reopen its port there.
   SwitchMode(Mode::kUpdate);
-  return {{0.0, Bytes("@UPDATEACK") + kCR}};
+  return {{config_.timing.switch_over, Bytes("@UPDATEACK") + kCR}};
 }
 
 SimDevice::Reply SimDevice::HandleUnserved(double /*time*/, const Bytes& /*request*/) {

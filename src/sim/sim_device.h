@@ -28,6 +28,9 @@
 //             "N" in place of the header after an admission withdraws the announcement. The
 //             blocks and their answers are described in sim_update.cpp. Block "X" takes the
 //             device back to dialogue mode after its answer.
+//   modem     the model MODEM: a modem on the configured line (sim_modem.cpp). A call "S" is
+//             answered "A", a clock or value message up to CR "A"; refusal "R". After a DTR
+//             pulse it sends a few lines of text.
 //
 // The device changes mode only by the protocol, never from the line settings it sees.
 //
@@ -99,6 +102,10 @@ class SimDevice {
   // The line has dropped (fault script) and the port has not been opened again since.
   bool LineDown(double now) const;
 
+  // The PC switches its DTR line at `now` (an in-process port; a pseudo-terminal has no such
+  // line). A modem that saw it off for a while sends its text lines when it comes on again.
+  void SetDtr(double now, bool on);
+
   // --- Inspection (tests, kelvane-sim) ---
 
   // Steps so far: units received on the device's line.
@@ -114,7 +121,7 @@ class SimDevice {
   const Bytes& program_memory() const { return program_memory_; }
 
  private:
-  enum class Mode { kDialogue, kUpdate };
+  enum class Mode { kDialogue, kUpdate, kModem };
   enum class State {
     kIdle,      // waiting for a call (dialogue) or an announcement (update)
     kCalled,    // dialogue: a call was answered, the request comes next
@@ -177,6 +184,7 @@ class SimDevice {
 
   void HearDialogue(double time, char byte);
   void HearUpdate(double time, char byte);
+  void HearModem(double time, char byte);
   void TakeUnit(double time, const Bytes& unit, Handler handler);
   void Send(double time, const Reply& reply);
   void Forget();
@@ -206,6 +214,9 @@ class SimDevice {
   bool ProgramChecksumRight() const;
   bool TableChecksumRight() const;
 
+  // Modem handlers (sim_modem.cpp).
+  Reply HandleModemMessage(double time, const Bytes& message);
+
   SimConfig config_;
   LineSight sight_;
   Mode mode_ = Mode::kDialogue;
@@ -224,6 +235,7 @@ class SimDevice {
   int step_ = 0;
   std::vector<Bytes> units_;
   std::optional<double> dropped_at_;
+  std::optional<double> dtr_off_since_;
 
   double pc_free_at_ = 0.0;      // the PC's sender is busy until then
   double device_free_at_ = 0.0;  // the device's sender is busy until then

@@ -62,6 +62,9 @@ Bytes SimPort::ReadAll() {
 
 void SimPort::SetDtr(bool on) {
   dtr_ = on;
+  if (open_) {
+    device_.SetDtr(clock_.Now(), on);
+  }
 }
 
 std::optional<double> SimPort::NextArrival() const {

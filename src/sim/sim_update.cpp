@@ -73,6 +73,7 @@ char LayoutLetter(SimModel model) {
       return 'a';
     case SimModel::kKv2:
       return 'b';
+    case SimModel::kModem:  // never in update mode
     case SimModel::kKv3:
       break;
   }

@@ -45,7 +45,7 @@ TEST(Kvtool, WrongUseExitsWithTwoAndSaysWhy) {
       {{"probe", "--port", "sim:KV3?silnt=1"},
        "kvtool: ungültiger Port \"sim:KV3?silnt=1\": unknown option: silnt\n"},
       {{"probe", "--port", "sim:KV9"},
-       "kvtool: ungültiger Port \"sim:KV9\": unknown model (want KV1, KV2 or KV3): KV9\n"},
+       "kvtool: ungültiger Port \"sim:KV9\": unknown model (want KV1, KV2, KV3 or MODEM): KV9\n"},
       {{"probe", "--port", "sim:KV3?line=1200E"},
        "kvtool: ungültiger Port \"sim:KV3?line=1200E\": bad line (want e.g. 4800E): 1200E\n"},
   };

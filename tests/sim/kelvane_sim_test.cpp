@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_io.h"
+#include "sim/sim_line.h"
 #include "support/sim_program.h"
+#include "support/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -144,8 +147,112 @@ TEST(KelvaneSim, DroppedLineServesANewTerminal) {
   EXPECT_EQ(sim.End(SIGTERM), 0);
 }
 
+// The first read that brings something within `seconds`, as the update link takes a reply.
+std::string FirstRead(int fd, double seconds) {
+  const double end = Seconds() + seconds;
+  while (Seconds() < end) {
+    pollfd watch{fd, POLLIN, 0};
+    if (poll(&watch, 1, 10) <= 0) {
+      continue;
+    }
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+  return "";
+}
+
+void SetUpdateLine(int fd) {
+  termios tio{};
+  tcgetattr(fd, &tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+  tio.c_cflag |= CS8;
+  cfsetispeed(&tio, B19200);
+  cfsetospeed(&tio, B19200);
+  tcsetattr(fd, TCSANOW, &tio);
+}
+
+// Announcement, admission, frame, reply.
+std::string Block(int fd, char letter, unsigned address = 0, const std::string& data = {},
+                  double wait = 1.0) {
+  EXPECT_EQ(write(fd, "S", 1), 1);
+  const std::string admission = FirstRead(fd, 1.0);
+  if (admission != "A") {
+    EXPECT_EQ(write(fd, "N", 1), 1);
+    return "";
+  }
+  const std::string frame = kv::test::SimLine::Frame(letter, address, data);
+  EXPECT_EQ(write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  return FirstRead(fd, wait);
+}
+
+// The switch-over and a table upload in text layout through the terminal; the table memory the
+// device received lands in the file, the program memory of a KV 2 next to it.
+TEST(KelvaneSim, TableUploadIsSavedToAFile) {
+  kv::test::TempDir dir;
+  const std::string tables = dir.File("tables.bin");
+  const std::string program = dir.File("program.bin");
+  SimProcess sim({"--tables=" + tables, "--program", program, "KV2?line=9600E"});
+  const std::string path = sim.ReadLine();
+  ASSERT_FALSE(path.empty());
+  const int fd = OpenLine(path, B9600, 'E');
+  const std::string request = "S@UPDATEREQ\r";
+  ASSERT_EQ(write(fd, request.data(), request.size()), 12);
+  // The request's line time at 9600 baud, as a serial port's drain would wait it, before the
+  // line changes.
+  usleep(20000);
+  SetUpdateLine(fd);
+  std::string ack;
+  while (ack.size() < 11) {
+    const std::string got = FirstRead(fd, 5.0);
+    if (got.empty()) {
+      break;
+    }
+    ack += got;
+  }
+  EXPECT_EQ(ack, "@UPDATEACK\r");
+  EXPECT_EQ(Block(fd, 'a'), "N");
+  EXPECT_EQ(Block(fd, 'b'), "A");
+  EXPECT_EQ(Block(fd, '2', 0, {}, 30.0), "A");
+  const std::string image = kv::test::WithChecksum(kv::test::Pseudo(16382, 21), 1);
+  for (unsigned k = 0; k < 64; ++k) {
+    ASSERT_EQ(Block(fd, 'P', 0x8000 + 256 * k, image.substr(256 * k, 256), 3.0), "A") << k;
+  }
+  EXPECT_EQ(Block(fd, 'W'), "A");
+  EXPECT_EQ(Block(fd, 'L', 0, {}, 3.0), "A");
+  EXPECT_EQ(Block(fd, 'X'), "A");
+  close(fd);
+  EXPECT_EQ(sim.End(SIGTERM), 0);
+  EXPECT_EQ(kv::ReadFileBytes(tables, 1 << 20), image);
+  // The program was not touched: bytes 255 and their checksum.
+  const std::string saved = kv::ReadFileBytes(program, 1 << 20);
+  ASSERT_EQ(saved.size(), 32768u);
+  EXPECT_EQ(saved.substr(0, 32766), std::string(32766, '\xFF'));
+}
+
+TEST(KelvaneSim, ProgramUpdateOfAKv3IsSavedToAFile) {
+  kv::test::TempDir dir;
+  const std::string program = dir.File("program.bin");
+  const std::string link = dir.File("kv3");
+  SimProcess sim({"--program=" + program, "--link=" + link, "KV3?mode=update"});
+  ASSERT_FALSE(sim.ReadLine().empty());
+  const int fd = OpenLine(link, B19200, 'E');
+  SetUpdateLine(fd);
+  EXPECT_EQ(Block(fd, 'c'), "A");
+  const std::string image = kv::test::WithChecksum(kv::test::Pseudo(65534, 8), 2);
+  for (unsigned p = 0; p < 256; ++p) {
+    ASSERT_EQ(Block(fd, 'P', 256 * p, image.substr(256 * p, 256), 10.0), "A") << p;
+  }
+  EXPECT_EQ(Block(fd, 'V'), "A");
+  close(fd);
+  EXPECT_EQ(sim.End(SIGTERM), 0);
+  EXPECT_EQ(kv::ReadFileBytes(program, 1 << 20), image);
+  // The link goes with the program.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
 TEST(KelvaneSim, BadArgumentsEndWithUsage) {
-  for (const char* arg : {"KV4", "line=1200E", "KV3?silent=x"}) {
+  for (const char* arg : {"KV4", "line=1200E", "KV3?silent=x", "--colour=red"}) {
     SCOPED_TRACE(arg);
     SimProcess sim({arg});
     EXPECT_EQ(sim.ReadLine(), "");

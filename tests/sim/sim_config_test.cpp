@@ -97,11 +97,59 @@ TEST(SimName, Malformed) {
                            "sim:KV3?level=%4",
                            "sim:KV3?level=%zz",
                            "sim:KV3?colour=red",
-                           "sim:KV3?line=4800E&&silent=1"}) {
+                           "sim:KV3?line=4800E&&silent=1",
+                           "sim:KV3?mode=dialogue",
+                           "sim:KV3?delay=2",
+                           "sim:KV3?badcheck=2:x"}) {
     SCOPED_TRACE(name);
     std::string error;
     EXPECT_FALSE(ParseSimName(name, true, &error).has_value());
     EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(SimName, UpdateModeOptions) {
+  const auto config = ParseSimName("sim:KV2?mode=update&delay=2:1500&badcheck=4&corrupt=6,8");
+  ASSERT_TRUE(config.has_value());
+  EXPECT_TRUE(config->starts_in_update_mode);
+  EXPECT_FALSE(ParseSimName("sim:KV2")->starts_in_update_mode);
+  const auto& f = config->faults;
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].kind, SimFaultKind::kDelay);
+  EXPECT_EQ(f[0].count, 1500);
+  EXPECT_EQ(f[1].kind, SimFaultKind::kBadCheck);
+  EXPECT_EQ(f[2].kind, SimFaultKind::kCorrupt);
+  EXPECT_EQ(f[2].steps, (std::vector<int>{6, 8}));
+}
+
+// Every number and text of the fault script has a bound; the bound itself is accepted.
+TEST(SimName, BoundsOfTheFaultScript) {
+  const std::string long_text(kSimMaxText, 'x');
+  struct Case {
+    std::string name;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"sim:KV3?wait=2:1000000", true},
+      {"sim:KV3?wait=2:1000001", false},
+      {"sim:KV3?wait=2:100000000", false},
+      {"sim:KV3?wait=2:99999999999999999999", false},
+      {"sim:KV3?wait=2:-1", false},
+      {"sim:KV3?delay=2:86400000", true},
+      {"sim:KV3?delay=2:86400001", false},
+      {"sim:KV3?silent=1000000000", true},
+      {"sim:KV3?silent=1000000001", false},
+      {"sim:KV3?openfail=1,4294967297", false},
+      {"sim:KV3?extra=1:" + long_text, true},
+      {"sim:KV3?extra=1:" + long_text + "x", false},
+      {"sim:KV3?garbage=1:" + long_text + "%41", false},
+      {"sim:KV3?level=" + long_text, true},
+      {"sim:KV3?level=" + long_text + "x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40));
+    std::string error;
+    EXPECT_EQ(ParseSimName(c.name, true, &error).has_value(), c.accepted) << error;
   }
 }
 

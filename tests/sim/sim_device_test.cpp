@@ -213,6 +213,53 @@ TEST(SimDeviceFaults, ReplyFaults) {
   }
 }
 
+// The extra text comes in one piece with the reply: read as often as the PC likes, the first
+// read that delivers anything delivers both.
+TEST(SimDeviceFaults, ExtraComesInOnePieceWithTheReply) {
+  struct Case {
+    const char* name;
+    const char* call;      // the one read that brings the answer to "S"
+    const char* identity;  // the one read that brings the answer to "K"; "" = not looked at
+  };
+  for (const Case& c : {Case{"sim:KV3?extra=1&line=2400E", "AK", ""},
+                        Case{"sim:KV3?extra=1:xyz%0D&line=2400E", "Axyz\r", ""},
+                        Case{"sim:KV3?extra=2&line=2400E", "A", "KV 3 SW 3.40 27.05.08\rK"}}) {
+    SCOPED_TRACE(c.name);
+    SimLine line(WithFaults(c.name));
+    line.Open("2400,E,7,1");
+    line.port.Write("S");
+    const auto call = line.Listen(0.5, 0.0001);
+    ASSERT_EQ(call.size(), 1u);
+    EXPECT_EQ(call[0].bytes, c.call);
+    if (*c.identity != '\0') {
+      line.port.Write("K");
+      const auto identity = line.Listen(0.5, 0.0001);
+      ASSERT_EQ(identity.size(), 1u);
+      EXPECT_EQ(identity[0].bytes, c.identity);
+    }
+  }
+}
+
+// A huge count of "N"s is sent as it is due, half a second apart, not built at once.
+TEST(SimDeviceFaults, ManyNotYetsComeOneByOne) {
+  SimLine line(WithFaults("sim:KV3?wait=1:1000000"));
+  line.Open("9600,E,7,1");
+  line.port.Write("S");
+  Bytes got;
+  double previous = 0.0;
+  for (int i = 0; i < 20; ++i) {
+    const Bytes read = line.FirstRead(1.0);
+    EXPECT_EQ(read, "N");
+    if (i > 0) {
+      EXPECT_NEAR(line.clock.Now() - previous, 0.5 + 10.0 / 9600, 1e-5);
+    }
+    previous = line.clock.Now();
+  }
+  // The device is still sending: its next "N" half a second on.
+  ASSERT_TRUE(line.device.NextOutputTime().has_value());
+  EXPECT_NEAR(*line.device.NextOutputTime() - previous, 0.5 + 10.0 / 9600, 1e-5);
+}
+
 TEST(SimDeviceFaults, SilentAtSeveralStepsAnswersTheThirdCall) {
   SimLine line(WithFaults("sim:KV3?silent=1,2"));
   line.Open("9600,E,7,1");

@@ -5,42 +5,15 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "update/program_fixtures.h"
 
 namespace kv {
 namespace {
 
-// A program file written from plain pages as the device's maker would: each record a lead byte,
-// the page and a trailing byte that makes the record add up to 0; records from 1 on scrambled.
-Bytes WriteProgramFile(const std::vector<Bytes>& pages) {
-  Bytes file;
-  for (std::size_t r = 0; r < pages.size(); ++r) {
-    Bytes record(1, Char(static_cast<unsigned>(r * 7 % 256)));
-    record += pages[r];
-    unsigned sum = 0;
-    for (const char b : record) {
-      sum += Byte(b);
-    }
-    record.push_back(Char((256 - sum % 256) % 256));
-    if (r != 0) {
-      for (char& b : record) {
-        b = Char((255 - Byte(b)) ^ kScrambleMask);
-      }
-    }
-    file += record;
-  }
-  return file;
-}
+using test::WriteProgramFile;
 
 std::vector<Bytes> Pages(std::size_t count, unsigned fill) {
-  std::vector<Bytes> pages;
-  for (std::size_t p = 0; p < count; ++p) {
-    Bytes page;
-    for (unsigned i = 0; i < 256; ++i) {
-      page.push_back(Char((fill * (p + 1) + i) % 256));
-    }
-    pages.push_back(page);
-  }
-  return pages;
+  return test::PatternPages(count, fill);
 }
 
 TEST(ProgramFile, AKv2FileLoadsWithItsChecksumWrittenIn) {

@@ -1,0 +1,25 @@
+#include "base/transfer_progress.h"
+
+#include <cmath>
+
+namespace kv {
+
+std::string MinutesSeconds(double seconds) {
+  const long whole = seconds > 0.0 ? std::lround(seconds) : 0;
+  const long s = whole % 60;
+  return std::to_string(whole / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+}
+
+void ShowTransferProgress(ProgressBar& bar, int done, int total, const std::string& unit,
+                          double elapsed_seconds) {
+  bar.maximum = total;
+  bar.value = done;
+  bar.text = std::to_string(done) + " von " + std::to_string(total) + " " + unit + ", " +
+             MinutesSeconds(elapsed_seconds) + " vergangen";
+  if (done > 0 && done < total) {
+    const double left = elapsed_seconds / done * (total - done);
+    bar.text += ", noch etwa " + MinutesSeconds(left);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,86 @@
+#include "update/program_update_view.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name, const std::string& caption) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setAccessibleName(QtUi::DisplayText(caption));
+  widget->setAccessibleDescription(QString::fromUtf8(name));
+  return widget;
+}
+
+void Show(QPushButton* widget, const Button& button) {
+  widget->setText(QtUi::DisplayText(button.caption));
+  widget->setEnabled(button.enabled);
+  widget->setVisible(button.visible);
+}
+
+}  // namespace
+
+ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidget* parent)
+    : QtDialogView(logic, ui, parent),
+      logic_(logic),
+      ch_pro_(Named(new QCheckBox(this), "ChPro", logic.ChPro.caption)),
+      go_(Named(new QLineEdit(this), "Go", "Fortschritt")),
+      bar_(Named(new QProgressBar(this), "Pages", "Gesendete Seiten")),
+      bar_text_(Named(new QLabel(this), "PagesText", "Gesendete Seiten")),
+      pro_start_(Named(new QPushButton(this), "ProStart", logic.ProStart.caption)),
+      pro_end_(Named(new QPushButton(this), "proEnd", logic.proEnd.caption)) {
+  setObjectName(
+      QString::fromUtf8(logic.Name().data(), static_cast<qsizetype>(logic.Name().size())));
+  go_->setReadOnly(true);
+  go_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  bar_->setTextVisible(true);
+  pro_start_->setAutoDefault(false);
+  pro_end_->setAutoDefault(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->addWidget(ch_pro_);
+  layout->addWidget(go_);
+  layout->addWidget(bar_);
+  layout->addWidget(bar_text_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(pro_start_);
+  buttons->addStretch(1);
+  buttons->addWidget(pro_end_);
+  layout->addLayout(buttons);
+  setMinimumWidth(480);
+
+  connect(ch_pro_, &QCheckBox::clicked, this, [this](bool checked) {
+    Run([this, checked] {
+      logic_.ChPro.checked = checked;
+      logic_.ChProClick();
+    });
+  });
+  connect(pro_start_, &QPushButton::clicked, this,
+          [this] { Run([this] { logic_.ProStartClick(); }); });
+  connect(pro_end_, &QPushButton::clicked, this, [this] { Run([this] { logic_.proEndClick(); }); });
+  Render();
+}
+
+void ProgramUpdateView::Render() {
+  setWindowTitle(QtUi::DisplayText(logic_.Caption));
+  ch_pro_->setText(QtUi::DisplayText(logic_.ChPro.caption));
+  ch_pro_->setChecked(logic_.ChPro.checked);
+  ch_pro_->setEnabled(logic_.ChPro.enabled);
+  const QString go = QString::fromStdString(logic_.Go.text);
+  if (go_->text() != go) {
+    go_->setText(go);
+  }
+  bar_->setVisible(logic_.Pages.visible);
+  bar_text_->setVisible(logic_.Pages.visible);
+  bar_->setMaximum(std::max(1, logic_.Pages.maximum));
+  bar_->setValue(logic_.Pages.value);
+  bar_text_->setText(QString::fromStdString(logic_.Pages.text));
+  Show(pro_start_, logic_.ProStart);
+  Show(pro_end_, logic_.proEnd);
+}
+
+}  // namespace kv

@@ -1,0 +1,22 @@
+#include "base/transfer_progress.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+TEST(TransferProgress, CountsTimeGoneAndTimeToGo) {
+  ProgressBar bar;
+  ShowTransferProgress(bar, 0, 128, "Seiten", 0.4);
+  EXPECT_EQ(bar.text, "0 von 128 Seiten, 0:00 vergangen");
+  ShowTransferProgress(bar, 32, 128, "Seiten", 12.0);
+  EXPECT_EQ(bar.value, 32);
+  EXPECT_EQ(bar.maximum, 128);
+  EXPECT_EQ(bar.text, "32 von 128 Seiten, 0:12 vergangen, noch etwa 0:36");
+  ShowTransferProgress(bar, 64, 64, "Blöcke", 75.0);
+  EXPECT_EQ(bar.text, "64 von 64 Blöcke, 1:15 vergangen");
+  EXPECT_EQ(MinutesSeconds(3599.6), "60:00");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,329 @@
+#include "update/program_update.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "link/verbindungstest.h"
+#include "sim/sim_config.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port.h"
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+#include "update/program_fixtures.h"
+
+namespace kv {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The chooser as the update windows see it: it hands back the path it was given.
+class StubChooser final : public Window {
+ public:
+  explicit StubChooser(Settings& settings) : settings_(settings) {}
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Load() override {
+    proposed = settings_.ChooserPath;
+    filter = settings_.ChooserFilter;
+    settings_.ChooserPath = chosen;
+  }
+  std::string chosen;
+  std::string proposed;
+  std::string filter;
+
+ private:
+  Settings& settings_;
+};
+
+// One update window against a simulated device in virtual time, the connection test on its own
+// port to the same device.
+template <class W>
+struct Bench {
+  explicit Bench(const std::string& name, const Bytes& file, const char* file_name)
+      : device(MakeDevice(name)) {
+    dir.Write(file_name, file);
+    chooser.chosen = dir.File(file_name);
+    settings.BaudRate = "9600";
+    settings.Parity = "E";
+  }
+  // Loads the file through the chooser; true when the window took it.
+  bool Load() {
+    window.ChPro.checked = true;
+    window.ChProClick();
+    return window.ProStart.enabled;
+  }
+  ProgramUpdateEnd Run() {
+    window.ProStartClick();
+    return window.LastEnd();
+  }
+  // The three controls given back and the port closed.
+  bool Released() const {
+    return window.proEnd.enabled && window.ProStart.enabled && window.ChPro.enabled &&
+           !due.IsOpen();
+  }
+
+  static std::unique_ptr<SimDevice> MakeDevice(const std::string& name) {
+    std::string error;
+    auto config = ParseSimName(name, true, &error);
+    EXPECT_TRUE(config) << error;
+    return std::make_unique<SimDevice>(config ? *config : SimConfig{});
+  }
+
+  std::unique_ptr<SimDevice> device;
+  test::TempDir dir;
+  test::FakeClock clock;
+  test::RecordingUi ui{clock};
+  Settings settings;
+  SimPort due{*device, clock};
+  SimPort test_port{*device, clock};
+  Verbindungstest verbindungstest{test_port, settings, clock, ui};
+  StubChooser chooser{settings};
+  W window{due, settings, clock, ui, verbindungstest, chooser};
+};
+
+Bytes Kv2File() {
+  return test::WriteProgramFile(test::PatternPages(128, 3));
+}
+
+Bytes Kv3File() {
+  return test::WriteProgramFile(test::WithKv3Checksum(test::PatternPages(256, 5)));
+}
+
+// The program memory the device must hold: the image's pages one after the other.
+Bytes PagesOf(const Bytes& image, std::size_t pages) {
+  Bytes out;
+  for (std::size_t p = 0; p < pages; ++p) {
+    out += PageOf(image, p);
+  }
+  return out;
+}
+
+TEST(ProgramUpdateLoad, ChoosesLoadsAndUnticks) {
+  Bench<updatepro> b("sim:KV2", Kv2File(), "kv2.pro");
+  b.settings.ChooserPath = "C:\\Tabellen\\alt.mes";  // what the table window chose last
+  ASSERT_TRUE(b.Load());
+  // The last chosen path is proposed again, with this window's pattern.
+  EXPECT_EQ(b.chooser.proposed, "C:\\Tabellen\\alt.mes");
+  EXPECT_EQ(b.chooser.filter, "*.pro");
+  EXPECT_EQ(b.window.Go.text, "Programmdatei wird geladen ... O.K.!");
+  EXPECT_EQ(b.window.Image().size(), 33024u);
+
+  // Unticking keeps the image but disables Start and empties Go.
+  b.window.ChPro.checked = false;
+  b.window.ChProClick();
+  EXPECT_FALSE(b.window.ProStart.enabled);
+  EXPECT_EQ(b.window.Go.text, "");
+  EXPECT_EQ(b.window.Image().size(), 33024u);
+
+  // Cancel in the chooser unticks without a message; a faulty file unticks before its message.
+  b.chooser.chosen = "";
+  EXPECT_FALSE(b.Load());
+  EXPECT_FALSE(b.window.ChPro.checked);
+  EXPECT_TRUE(b.ui.messages.empty());
+  b.dir.Write("bad.pro", "short");
+  b.chooser.chosen = b.dir.File("bad.pro");
+  EXPECT_FALSE(b.Load());
+  EXPECT_EQ(b.ui.messages, Strings{"Fehler beim Lesen der Datei " + b.dir.File("bad.pro") + "!"});
+  EXPECT_FALSE(b.window.ChPro.checked);
+  EXPECT_EQ(b.window.Go.text, "");
+}
+
+TEST(Kv2ProgramUpdate, SwitchesOverAndSendsEveryPage) {
+  Bench<updatepro> b("sim:KV2", Kv2File(), "kv2.pro");
+  ASSERT_TRUE(b.Load());
+  std::size_t marks_before_final_v = 0;
+  std::size_t pages_seen = 0;
+  b.ui.on_yield = [&] {
+    // Count Go's marks while the pages go out; after the last page the next block is "V".
+    if (b.window.Pages.value == 128 && marks_before_final_v == 0) {
+      marks_before_final_v = b.window.Go.text.size();
+    }
+    pages_seen = std::max(pages_seen, static_cast<std::size_t>(b.window.Pages.value));
+  };
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_EQ(b.ui.messages, Strings{"Programmupdate erfolgreich abgeschlossen!"});
+  EXPECT_EQ(marks_before_final_v, 38u);
+  EXPECT_EQ(b.window.Go.text, "");
+  EXPECT_TRUE(b.Released());
+  EXPECT_EQ(b.device->program_memory(), PagesOf(b.window.Image(), 128));
+  EXPECT_EQ(b.ui.shown, (Strings{"Dateiwahl", "Verbindungstest"}));
+}
+
+TEST(Kv2ProgramUpdate, ADeviceAlreadyListeningSkipsTheTest) {
+  Bench<updatepro> b("sim:KV2?mode=update", Kv2File(), "kv2.pro");
+  ASSERT_TRUE(b.Load());
+  std::size_t marks = 0;
+  b.ui.on_yield = [&] {
+    if (b.window.Pages.value == 128 && marks == 0) {
+      marks = b.window.Go.text.size();
+    }
+  };
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_EQ(marks, 36u);
+  EXPECT_EQ(b.ui.shown, Strings{"Dateiwahl"});
+  EXPECT_EQ(b.device->program_memory(), PagesOf(b.window.Image(), 128));
+}
+
+TEST(Kv3ProgramUpdate, SendsTheWholeProgram) {
+  Bench<UpdateproKv3> b("sim:KV3", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.chooser.filter, "*.pr3");
+  std::size_t marks = 0;
+  b.ui.on_yield = [&] {
+    if (b.window.Pages.value == 256 && marks == 0) {
+      marks = b.window.Go.text.size();
+    }
+  };
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_EQ(b.ui.messages, Strings{"Programmupdate erfolgreich abgeschlossen!"});
+  EXPECT_EQ(marks, 35u);
+  EXPECT_TRUE(b.Released());
+  EXPECT_EQ(b.device->program_memory(), PagesOf(b.window.Image(), 256));
+}
+
+TEST(Kv3ProgramUpdate, AnotherModelGetsTheDeviceChangeText) {
+  Bench<UpdateproKv3> b("sim:KV2", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kWrongDevice);
+  EXPECT_EQ(b.ui.messages, Strings{DeviceChangeTextD()});
+  // No switch-over request reached the device.
+  for (const Bytes& unit : b.device->units()) {
+    EXPECT_EQ(unit.find("@UPDATEREQ"), Bytes::npos);
+  }
+  EXPECT_TRUE(b.Released());
+}
+
+const std::string kWarning =
+    "Abbruch der Programmierung(15): KV antwortet nicht oder falsch!\r\n\r\n"
+    "Warnung: Kelvane nicht lauffähig! Bitte Werkstatt aufsuchen!";
+
+std::string Refused(int n) {
+  return "Abbruch der Programmierung(" + std::to_string(n) + "): KV antwortet nicht oder falsch!";
+}
+
+// The KV II procedure's ends, against scripted devices. Steps count the device's units: the
+// probe on the update line is garbage to a device on its dialogue line, so the connection test
+// is steps 1-4, the request 5 and 6, then announcement and block alternate: "V" 7/8, "a" 9/10,
+// "0" 11/12, "1" 13/14, page 0 15/16.
+TEST(Kv2ProgramUpdate, EveryFailureEndsWithItsMessages) {
+  const struct {
+    const char* device;
+    ProgramUpdateEnd end;
+    Strings messages;
+  } cases[] = {
+      {"sim:KV2?silent=*",
+       ProgramUpdateEnd::kNotConnected,
+       {ConnectionTextC() + ProgrammingModeTextH()}},
+      {"sim:KV1", ProgramUpdateEnd::kKv1Device, {Kv1TextK()}},
+      {"sim:KV3", ProgramUpdateEnd::kWrongDevice, {ProgrammingModeTextH()}},
+      {"sim:KV2?ident=none", ProgramUpdateEnd::kWrongDevice, {ProgrammingModeTextH()}},
+      {"sim:KV2?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), ProgrammingModeTextH()}},
+      {"sim:KV2?garbage=8", ProgramUpdateEnd::kRefused, {Refused(12)}},
+      {"sim:KV2?refuse=12", ProgramUpdateEnd::kRefused, {Refused(13)}},
+      {"sim:KV2?silent=14", ProgramUpdateEnd::kRefused, {Refused(14)}},
+      {"sim:KV2?refuse=16", ProgramUpdateEnd::kRefused, {kWarning}},
+      {"sim:KV2?extra=16:X", ProgramUpdateEnd::kRefused, {kWarning}},
+      {"sim:KV2?badcheck=16", ProgramUpdateEnd::kRefused, {kWarning}},
+      {"sim:KV2?corrupt=16", ProgramUpdateEnd::kRefused, {Refused(16)}},
+      {"sim:KV2?openfail=1", ProgramUpdateEnd::kPortFailure, {ConnectionTextC()}},
+  };
+  for (const auto& c : cases) {
+    Bench<updatepro> b(c.device, Kv2File(), "kv2.pro");
+    ASSERT_TRUE(b.Load()) << c.device;
+    EXPECT_EQ(b.Run(), c.end) << c.device;
+    EXPECT_EQ(b.ui.messages, c.messages) << c.device;
+    EXPECT_TRUE(b.Released()) << c.device;
+    // Only success clears the marks.
+    EXPECT_FALSE(b.window.Go.text.empty()) << c.device;
+  }
+}
+
+TEST(Kv2ProgramUpdate, OddRepliesThatStillPass) {
+  // "N" to the first "V", nothing to "a", nothing to "L" and "X": still a success. With the
+  // probe answered: "V" probe 1/2, "V" 3/4, "a" 5/6, "0" 7/8, "1" 9/10, pages 11..266, "V"
+  // 267/268, "L" 269/270, "X" 271/272.
+  Bench<updatepro> b("sim:KV2?mode=update&refuse=4&silent=5,270,272", Kv2File(), "kv2.pro");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_EQ(b.ui.messages, Strings{"Programmupdate erfolgreich abgeschlossen!"});
+}
+
+TEST(Kv2ProgramUpdate, AKv1AnsweringBlockAIsRefused) {
+  Bench<updatepro> b("sim:KV1?mode=update", Kv2File(), "kv2.pro");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kKv1Device);
+  EXPECT_EQ(b.ui.messages, Strings{Kv1TextK()});
+  EXPECT_TRUE(b.Released());
+}
+
+TEST(Kv3ProgramUpdate, ARefusedLastPageGivesFifteenAlone) {
+  // Test 1-4, request 5/6, "c" 7/8, page p at 9 + 2p / 10 + 2p: page 255 arrives as step 520.
+  Bench<UpdateproKv3> b("sim:KV3?refuse=520", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kRefused);
+  EXPECT_EQ(b.ui.messages, Strings{Refused(15)});
+  EXPECT_TRUE(b.Released());
+}
+
+// A port failure before the switch-over is a missing connection; after it, a failed transfer.
+TEST(ProgramUpdatePortFailures, TheMessageDependsOnTheStage) {
+  const Bytes file = Kv2File();
+  test::TempDir dir;
+  dir.Write("kv2.pro", file);
+  for (const bool after_switch : {false, true}) {
+    test::FakeClock clock;
+    test::RecordingUi ui(clock);
+    Settings settings;
+    test::FakeComm due(clock);
+    SimDevice device(*ParseSimName("sim:KV2"));
+    SimPort test_port(device, clock);
+    Verbindungstest verbindungstest(test_port, settings, clock, ui);
+    StubChooser chooser(settings);
+    chooser.chosen = dir.File("kv2.pro");
+    updatepro window(due, settings, clock, ui, verbindungstest, chooser);
+    window.ChPro.checked = true;
+    window.ChProClick();
+    // The probe's opening fails, or (after the test) the opening for the request.
+    due.open_failures = after_switch ? 0 : 1;
+    if (after_switch) {
+      due.peer = [&](test::FakeComm& comm, const std::string& written) {
+        if (written == "S") {
+          comm.Deliver("N");
+        }
+        if (written == "N") {
+          comm.open_failures = 1;
+        }
+      };
+    }
+    window.ProStartClick();
+    EXPECT_EQ(window.LastEnd(), ProgramUpdateEnd::kPortFailure) << after_switch;
+    EXPECT_EQ(ui.messages, Strings{after_switch ? "Abbruch: Fehler bei der Übertragung des "
+                                                  "Programms!"
+                                                : ConnectionTextC()})
+        << after_switch;
+    EXPECT_FALSE(due.IsOpen());
+    EXPECT_TRUE(window.ProStart.enabled && window.proEnd.enabled && window.ChPro.enabled);
+  }
+}
+
+TEST(ProgramUpdateCloseBox, IsIgnoredWhileARunGoes) {
+  Bench<UpdateproKv3> b("sim:KV3", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  int pressed = 0;
+  b.ui.on_yield = [&] {
+    if (b.window.Pages.value == 100 && pressed++ == 0) {
+      b.window.CloseBox();
+    }
+  };
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_GT(pressed, 0);
+  EXPECT_FALSE(b.window.CloseRequested());
+  b.window.CloseBox();
+  EXPECT_TRUE(b.window.CloseRequested());
+}
+
+}  // namespace
+}  // namespace kv
