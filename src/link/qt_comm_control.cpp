@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
+#include <thread>
 
 #include "base/errors.h"
 #include "link/line_settings.h"
@@ -53,6 +55,9 @@ void QtCommControl::Fail(const char* what) {
 void QtCommControl::SetSettings(std::string_view settings) {
   if (!ParseLineSettings(settings)) {
     throw PortError("Ungültige Leitungseinstellung: " + std::string(settings));
+  }
+  if (port_.isOpen()) {
+    WaitOnWire();
   }
   settings_ = std::string(settings);
   if (port_.isOpen()) {
@@ -114,13 +119,28 @@ void QtCommControl::Open() {
   if (!port_.open(QIODevice::ReadWrite)) {
     Fail("Öffnen fehlgeschlagen");
   }
+  pty_ = IsPseudoTerminal();
   Apply();
   port_.setDataTerminalReady(dtr_);
   port_.clear(QSerialPort::AllDirections);
 }
 
+void QtCommControl::WaitOnWire() {
+  // A real port's drain waits until the bytes are on the wire; a pseudo-terminal's returns at
+  // once, and the program at its other end learns the line settings only when it reads. So a
+  // close or a change of settings waits the bytes' line time there, as a line would take it.
+  if (!pty_) {
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (now < on_wire_until_) {
+    std::this_thread::sleep_for(on_wire_until_ - now);
+  }
+}
+
 void QtCommControl::Close() {
   if (port_.isOpen()) {
+    WaitOnWire();
     port_.close();
   }
 }
@@ -143,6 +163,14 @@ void QtCommControl::Write(std::string_view bytes) {
   // change of line settings right after cannot cut them off.
   tcdrain(port_.handle());
 #endif
+  if (pty_) {
+    const auto line = ParseLineSettings(settings_);
+    const int bits = 1 + line->data_bits + (line->parity == 'N' ? 0 : 1) + line->stop_bits;
+    const auto line_time = std::chrono::duration<double>(static_cast<double>(bytes.size()) * bits /
+                                                         static_cast<double>(line->baud));
+    on_wire_until_ = std::max(on_wire_until_, std::chrono::steady_clock::now()) +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(line_time);
+  }
 }
 
 Bytes QtCommControl::ReadAll() {

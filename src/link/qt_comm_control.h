@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <chrono>
 #include <string>
 
 #include "link/comm_control.h"
@@ -26,11 +27,16 @@ class QtCommControl final : public CommControl {
  private:
   void Apply();
   bool IsPseudoTerminal();
+  // On a pseudo-terminal: waits until the bytes written would have left a real line.
+  void WaitOnWire();
   [[noreturn]] void Fail(const char* what);
 
   std::string device_;
   std::string settings_ = "9600,n,8,1";
   bool dtr_ = false;
+  bool pty_ = false;
+  // When the bytes written so far would have left a real line at the settings they went with.
+  std::chrono::steady_clock::time_point on_wire_until_{};
   QSerialPort port_;
 };
 

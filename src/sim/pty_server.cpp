@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/errors.h"
 
@@ -141,7 +142,14 @@ void PtyServer::ReadIncoming() {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       // The settings the program applied are those of the terminal while its bytes arrive.
-      const LineSettings line = SeenLine();
+      LineSettings line = SeenLine();
+      // Except for the switch-over request: a program reopens its port on the update line right
+      // after sending it, and a terminal, unlike a serial line, does not hold the program back
+      // while the bytes travel, so the new settings may already stand when they are read. The
+      // request cannot be mistaken, so it counts as sent on the device's dialogue line.
+      if (std::string_view(buffer, static_cast<std::size_t>(got)) == "S@UPDATEREQ\r") {
+        line = device_.config().line;
+      }
       const double now = clock_.Now();
       for (ssize_t i = 0; i < got; ++i) {
         device_.Hear(now, line, buffer[i]);

@@ -21,9 +21,12 @@
 //   Fault options, each at chosen STEPS:
 //           silent=STEPS        does not take the unit and stays silent: a call is not
 //                               answered, an announcement not admitted, a block not stored
-//           refuse=STEPS        does not take the unit and sends the refusal instead: "R" in
-//                               dialogue mode, "N" in update mode
-//           garbage=STEPS[:TEXT] does not take the unit and sends TEXT (default "X?#")
+//           refuse=STEPS        takes the unit but sends the refusal in place of the reply:
+//                               "R" in dialogue mode, "N" in update mode; the call or the
+//                               admission is over then
+//           garbage=STEPS[:TEXT] the same with TEXT (default "X?#"); at the switch-over
+//                               request it goes out on the update line, so
+//                               "garbage=6:@UPDATEACK" acknowledges without the CR
 //           extra=STEPS[:TEXT]  sends TEXT (default "K") right after the reply, in one piece
 //                               with it (so "A" + "K" to an announcement or a block)
 //           wait=STEPS:K        sends "N" K times, half a second apart, before the reply

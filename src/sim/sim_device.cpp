@@ -267,7 +267,9 @@ void SimDevice::TakeUnit(double time, const Bytes& unit, Handler handler) {
   if (FaultAt(faults, SimFaultKind::kSilent, step_) != nullptr) {
     return;
   }
-  Reply reply;
+  // The unit is taken; a refusal or garbage replaces only what the device answers, on the line
+  // it would have answered on (the update line after the switch-over request).
+  Reply reply = (this->*handler)(time, unit);
   const SimFault* fault = nullptr;
   if (FaultAt(faults, SimFaultKind::kRefuse, step_) != nullptr) {
     reply = {{0.0, Refusal()}};
@@ -275,8 +277,6 @@ void SimDevice::TakeUnit(double time, const Bytes& unit, Handler handler) {
   } else if ((fault = FaultAt(faults, SimFaultKind::kGarbage, step_)) != nullptr) {
     reply = {{0.0, fault->text}};
     Forget();
-  } else {
-    reply = (this->*handler)(time, unit);
   }
   if ((fault = FaultAt(faults, SimFaultKind::kExtra, step_)) != nullptr) {
     if (reply.empty()) {

@@ -198,9 +198,9 @@ TEST(KelvaneSim, TableUploadIsSavedToAFile) {
   const int fd = OpenLine(path, B9600, 'E');
   const std::string request = "S@UPDATEREQ\r";
   ASSERT_EQ(write(fd, request.data(), request.size()), 12);
-  // The request's line time at 9600 baud, as a serial port's drain would wait it, before the
-  // line changes.
-  usleep(20000);
+  // At once onto the update line, before kelvane-sim may have read the request: a terminal,
+  // unlike a serial line, does not hold the writer back for the line time.
+  tcdrain(fd);
   SetUpdateLine(fd);
   std::string ack;
   while (ack.size() < 11) {

@@ -74,6 +74,31 @@ TEST(SimUpdateSwitch, NeverFromTheLineSettingsAlone) {
   }
 }
 
+// A reply fault at the request goes out where the acknowledgement would have.
+TEST(SimUpdateSwitch, FaultsAtTheRequest) {
+  struct Case {
+    const char* name;
+    const char* ack;
+  };
+  for (const Case& c : {Case{"sim:KV3?garbage=2:@UPDATEACK", "@UPDATEACK"},
+                        Case{"sim:KV3?extra=2:X", "@UPDATEACK\rX"}, Case{"sim:KV3?refuse=2", "N"},
+                        Case{"sim:KV3?silent=2", ""}, Case{"sim:KV3?silent=1", ""}}) {
+    SCOPED_TRACE(c.name);
+    SimLine line(WithFaults(c.name));
+    line.port.SetSettings("9600,E,7,1");
+    line.port.Open();
+    line.port.Write(Bytes("S@UPDATEREQ") + kCR);
+    line.port.Close();
+    line.port.SetSettings(kUpdateLineSettings);
+    line.port.Open();
+    Bytes all;
+    for (const auto& arrival : line.Listen(5.0, 0.01)) {
+      all += arrival.bytes;
+    }
+    EXPECT_EQ(all, c.ack);
+  }
+}
+
 TEST(SimUpdateSwitch, OtherRequestsWithTheAtSignAreRefused) {
   SimLine line(DeviceOn(9600, 'E'));
   line.Open("9600,E,7,1");
@@ -349,11 +374,11 @@ TEST(SimUpdateFaults, EachKindAtAnAnnouncementOrABlock) {
       {"silent=1", {{"", ""}, {"A", "N"}, {"A", "N"}}, false},
       {"silent=6", {a, a, {"A", ""}}, false},
       {"refuse=3", {a, {"N", ""}, {"A", "N"}}, false},
-      {"refuse=6", {a, a, {"A", "N"}}, false},
+      {"refuse=6", {a, a, {"A", "N"}}, true},
       {"extra=5", {a, a, {"AK", ""}}, false},
       {"extra=6:%0D", {a, a, {"A", "A\r"}}, true},
       {"extra=2:B", {{"A", "AB"}, a, a}, true},
-      {"garbage=6:xyz", {a, a, {"A", "xyz"}}, false},
+      {"garbage=6:xyz", {a, a, {"A", "xyz"}}, true},
       {"wait=6:2", {a, a, {"A", "N"}}, true},
       {"delay=6:3500", {a, a, {"A", ""}}, true},
       {"badcheck=6", {a, a, {"A", "N"}}, false},

@@ -41,6 +41,9 @@ class FakeComm final : public CommControl {
     }
     open_ = true;
     pending_.clear();
+    if (on_open) {
+      on_open(*this);
+    }
   }
   void Close() override {
     Record("close", "");
@@ -102,6 +105,8 @@ class FakeComm final : public CommControl {
   }
 
   Peer peer;
+  // Runs after every successful opening (a peer that speaks first on a new line).
+  std::function<void(FakeComm& comm)> on_open;
   std::vector<Event> events;
   int open_failures = 0;    // this many Open calls fail
   int fail_write_at = -1;   // the write with this index (0-based) fails

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "base/controls.h"
+#include "base/event_pump.h"
+#include "base/settings.h"
+#include "base/ui.h"
+#include "link/comm_control.h"
+#include "link/update_link.h"
+#include "tables/table_update.h"
+#include "tables/table_upload.h"
+
+namespace kv {
+
+// The table update window: three boxes load the three table files through the file chooser,
+// "Update Start" uploads them. Each box stays ticked only while its file is good; the upload
+// can start exactly when all three are.
+class updatetab final : public Window {
+ public:
+  // Duep is the window's own port control; Verbindungstest and Dateiwahl are the windows it
+  // shows.
+  updatetab(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui, Window& Verbindungstest,
+            Window& Dateiwahl);
+
+  std::string_view Name() const override { return "updatetab"; }
+  // Every opening starts with unticked boxes, an empty Go and TabStart disabled.
+  void Load() override;
+
+  // A click on a box, after the click has toggled it.
+  void ChMesClick() { LoadTableFile(TableKind::kMes); }
+  void ChParClick() { LoadTableFile(TableKind::kPar); }
+  void ChZuoClick() { LoadTableFile(TableKind::kZuo); }
+  void LoadTableFile(TableKind box);
+  // "Update Start": the upload, to its end.
+  void TabStartClick() { UploadTables(); }
+  UploadResult UploadTables();
+  void TabEndClick() { Close(); }
+
+  std::string Caption = "Update Tabellen";
+  CheckBox ChMes{"Messstellentabelle"};
+  CheckBox ChPar{"Parametertabelle"};
+  CheckBox ChZuo{"Zuordnungstabelle"};
+  Button TabStart{"Update Start", false};
+  Button TabEnd{"Verlassen"};
+  TextBox Go;
+  // Beside Go: the blocks sent, the time since "Update Start" and the time still to go.
+  ProgressBar Fortschritt{0, kTableBlocks, "", true};
+
+  // The text image of the last file read for each box; used only while its box is ticked.
+  Bytes MesTable;
+  Bytes ParTable;
+  Bytes ZuoTable;
+
+ private:
+  // Lets the elapsed time in Fortschritt move on during long waits of an upload.
+  class ProgressPump final : public EventPump {
+   public:
+    explicit ProgressPump(updatetab& window) : window_(window) {}
+    void Yield(double max_sleep_seconds) override;
+
+   private:
+    updatetab& window_;
+  };
+
+  CheckBox& BoxOf(TableKind box);
+  Bytes& TableOf(TableKind box);
+  // Enables the five controls again and closes the port if it is open.
+  void EndTransfer();
+  void ShowProgress();
+
+  Settings& settings_;
+  Clock& clock_;
+  Ui& ui_;
+  Window& Verbindungstest_;
+  Window& Dateiwahl_;
+  ProgressPump pump_{*this};
+  UpdateLink link_;
+  bool uploading_ = false;
+  double upload_start_ = 0.0;
+  double blocks_start_ = -1.0;  // when the first block was announced; < 0 before
+  int blocks_accepted_ = 0;
+};
+
+// The text beside the progress bar: "12 von 64 Blöcken, 0:05 vergangen, noch etwa 0:09".
+std::string UploadProgressText(int accepted, int total, double elapsed, double remaining);
+
+}  // namespace kv
