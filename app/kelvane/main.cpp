@@ -16,6 +16,8 @@
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
+#include "power/power_monitor.h"
+#include "power/power_monitor_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
 #include "update/firmware_kv3_verpacken.h"
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
   kv::Datenaustausch datenaustausch(datenaustausch_due, settings, clock, ui, dateiwahl);
   ui.RegisterView<kv::Datenaustausch, kv::DatenaustauschView>();
   windows.Datenaustausch = &datenaustausch;
+
+  kv::RoutedComm power_monitor_due(ports, opener);
+  kv::PowerMonitor power_monitor(power_monitor_due, settings, clock, ui);
+  ui.RegisterView<kv::PowerMonitor, kv::PowerMonitorView>();
+  windows.PowerMonitor = &power_monitor;
 
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();

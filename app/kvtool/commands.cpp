@@ -31,6 +31,13 @@ constexpr ToolCommand kCommands[] = {
      "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät; der Fortschritt "
      "steht auf der Fehlerausgabe.",
      &RunUpdateProgram},
+    {"power", "power [--count N] [--preset L]",
+     "Stromversorgungsmonitor KV III: fragt N-mal (Vorgabe 10), einmal in der Sekunde, den "
+     "Status ab, gibt je Abfrage die sechs Anzeigetexte (Akkuladung, Akkuspannung, "
+     "Netzteilspannung, Akkukapazitaet, Temperatur, Ladebetrieb; durch Tabulatoren getrennt) "
+     "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
+     "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage.",
+     &RunPower},
 };
 
 }  // namespace

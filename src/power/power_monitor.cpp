@@ -126,12 +126,15 @@ void PowerMonitor::PowerTimerTick() {
   }
   const Operation running(*this);
   tick_running_ = true;
+  last_outcome_.reset();
   Bytes reply;
   if (!StopRequested) {
     const PowerRequest request = BuildPowerRequest(PresetLevel);
     // A level set while the exchange runs waits for the next request.
     PresetLevel = request.PresetLevel;
-    reply = dialogue_.Exchange(request.text, false).data;
+    ExchangeResult result = dialogue_.Exchange(request.text, false);
+    last_outcome_ = result.outcome;
+    reply = std::move(result.data);
     if (reply.empty()) {
       StopRequested = true;
     }

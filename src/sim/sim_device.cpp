@@ -69,8 +69,7 @@ const SimDevice::Request* SimDevice::DialogueRequest(char letter) {
       {'J', 0, &SimDevice::HandleValueQuery},
       {'P', 1, &SimDevice::HandleCollectiveQuery},
       {'T', 1, &SimDevice::HandleTimeQuery},
-      // Known kinds this device does not serve: taken whole, then refused.
-      {'>', 3, &SimDevice::HandleUnserved},
+      {'>', 3, &SimDevice::HandlePowerStatus},
   };
   for (const Request& request : kDialogueRequests) {
     if (request.letter == letter) {

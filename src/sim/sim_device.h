@@ -49,6 +49,7 @@
 #include "base/bytes.h"
 #include "link/line_settings.h"
 #include "sim/sim_config.h"
+#include "sim/sim_power.h"
 
 namespace kv {
 
@@ -200,6 +201,8 @@ class SimDevice {
   Reply HandleUpdateRequest(double time, const Bytes& request);
   Reply HandleUnserved(double time, const Bytes& request);
   Reply HandleQuiet(double time, const Bytes& unit);
+  // The power status of a KV III (sim_power.cpp).
+  Reply HandlePowerStatus(double time, const Bytes& request);
 
   // Update handlers (sim_update.cpp).
   Reply HandleAnnouncement(double time, const Bytes& unit);
@@ -238,6 +241,7 @@ class SimDevice {
   Layout layout_ = Layout::kNone;
   Bytes table_memory_;
   Bytes program_memory_;
+  SimPower power_;
 
   bool attached_ = false;
   int openings_ = 0;

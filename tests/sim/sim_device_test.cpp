@@ -142,7 +142,6 @@ TEST(SimDeviceDialogue, UnitsOutsideACallAndUnservedRequests) {
       {{"S", "x"}, {"A", "R"}},
       // requests with fields are taken up to CR first (and these fields are refused)
       {{"S", "J    1234567x:     ", "\r"}, {"A", "", "R"}},
-      {{"S", ">", "d", "\r"}, {"A", "", "", "R"}},
       // the PC's "N" after a wrong answer cancels the call quietly; so does its "A"
       {{"S", "N", "K"}, {"A", "", ""}},
       {{"S", "A", "K"}, {"A", "", ""}},
