@@ -16,6 +16,8 @@
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
+#include "modem/modem.h"
+#include "modem/modem_view.h"
 #include "power/power_monitor.h"
 #include "power/power_monitor_view.h"
 #include "shell/start.h"
@@ -72,6 +74,12 @@ int main(int argc, char** argv) {
   kv::UpdateproKv3 update_kv3(updatepro_kv3_duep, settings, clock, ui, verbindungstest, dateiwahl);
   ui.RegisterView<kv::UpdateproKv3, kv::ProgramUpdateView>();
   windows.UpdateproKv3 = &update_kv3;
+
+  // The modem window keeps its port open while it is shown.
+  kv::RoutedComm modem_due(ports, opener);
+  kv::Modem modem(modem_due, settings, clock, ui);
+  ui.RegisterView<kv::Modem, kv::ModemView>();
+  windows.Modem = &modem;
 
   kv::Start start(settings, ui, windows);
   start.Load();
