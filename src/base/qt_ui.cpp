@@ -1,6 +1,7 @@
 #include "base/qt_ui.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -138,6 +139,22 @@ void QtDialogView::SyncTimers() {
       bound.timer->stop();
     }
   }
+}
+
+void QtDialogView::FitWindow() {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  Render();
+  // A window manager draws the caption in a bold title font beside its buttons; room for the
+  // caption in that font and for the buttons keeps it from being cut.
+  QFont title = QApplication::font("QMdiSubWindowTitleBar");
+  title.setBold(true);
+  const QFontMetrics metrics(title);
+  const int caption = metrics.horizontalAdvance(windowTitle()) + 8 * metrics.height();
+  // The layout keeps the texts whole as they change; the caption has no place in the layout, so
+  // the window starts wide enough for it.
+  adjustSize();
+  resize(std::max(width(), caption), height());
 }
 
 void QtDialogView::showEvent(QShowEvent* event) {

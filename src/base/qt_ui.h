@@ -79,6 +79,10 @@ class QtDialogView : public QDialog, public QtView {
   // Drives a Timer control of the logic: while it is enabled, tick runs (through Run) every
   // interval. The QTimer follows the control after every operation.
   void BindTimer(const Timer& timer, std::function<void()> tick);
+  // Gives the dialog only a close box (no minimise, no maximise, no help) and a size that shows
+  // its caption and every text whole. Every view calls it at the end of its constructor, once its
+  // widgets and layout are made; it renders first, so the sizes are those of the logic's texts.
+  void FitWindow();
   void showEvent(QShowEvent* event) override;
   // The close box and Escape go to the logic's CloseBox; the dialog closes only when the logic
   // closed its window.

@@ -42,8 +42,7 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
   grid->addWidget(paritaetanz_, 2, 1);
   grid->addWidget(com_, 3, 0, 1, 2);
   grid->setRowMinimumHeight(3, 32);
-  setMinimumWidth(300);
-  Render();
+  FitWindow();
 }
 
 QLabel* VerbindungstestView::AddLabel(const char* name) {

@@ -26,11 +26,19 @@ void Start::Load() {
   MenuModem.visible = switches_.modem;
   const std::string& port = settings_.ComPort;
   if (port == "1" || port == "2" || port == "3" || port == "4") {
-    ChooseCom(port[0] - '0');
+    SetCom(port[0] - '0');
   }
 }
 
 void Start::ChooseCom(int n) {
+  // A test or transfer running on the port keeps it.
+  const Command command(*this);
+  if (command) {
+    SetCom(n);
+  }
+}
+
+void Start::SetCom(int n) {
   if (n < 1 || n > 4) {
     return;
   }
@@ -88,6 +96,10 @@ bool Start::TestConnection() {
 }
 
 void Start::MenuVerbClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (TestConnection()) {
     ui_.Message(ConnectionReportText());
   } else {
@@ -96,6 +108,10 @@ void Start::MenuVerbClick() {
 }
 
 void Start::MenuDatenClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (windows_.Datenaustausch == nullptr) {
     return;
   }
@@ -107,6 +123,10 @@ void Start::MenuDatenClick() {
 }
 
 void Start::MenuPowerMonitorClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (windows_.PowerMonitor == nullptr) {
     return;
   }
@@ -118,6 +138,10 @@ void Start::MenuPowerMonitorClick() {
 }
 
 void Start::MenUpProClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (!ui_.Confirm(ProgrammingWarningText())) {
     return;
   }
@@ -133,32 +157,56 @@ void Start::MenUpProClick() {
 }
 
 void Start::MenuUpTabClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (windows_.updatetab != nullptr) {
     ui_.ShowModal(*windows_.updatetab);
   }
 }
 
 void Start::MenueToolsFirmwareKV3Click() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (windows_.FirmwareKV3Verpacken != nullptr) {
     ui_.ShowModal(*windows_.FirmwareKV3Verpacken);
   }
 }
 
 void Start::MenuModemClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   if (windows_.Modem != nullptr) {
     ui_.ShowModal(*windows_.Modem);
   }
 }
 
 void Start::MenuInfoClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   ui_.Message(InformationText());
 }
 
 void Start::MenuDateiEndeClick() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   quit_requested_ = true;
 }
 
 void Start::CloseBox() {
+  const Command command(*this);
+  if (!command) {
+    return;
+  }
   SaveSettings(settings_, switches_, config_path_);
   quit_requested_ = true;
 }

@@ -47,7 +47,9 @@ class Start {
   MenuItem MenuModem{"Modem", true, false};
   MenuItem MenuInfo{"&?"};
 
-  // One operation per menu command.
+  // One operation per menu command. While one of them runs (its window or box is open) every
+  // other command, the COM choice and the close box are ignored: one window at a time owns the
+  // line, and the program ends only when its work has ended.
   void Load();
   void ChooseCom(int n);
   void MenuVerbClick();
@@ -61,6 +63,8 @@ class Start {
   void MenuDateiEndeClick();  // ends the program, KV.CFG is not written
   void CloseBox();            // KV.CFG is written, then the program ends
 
+  // True while a menu command runs.
+  bool Busy() const { return running_ > 0; }
   bool QuitRequested() const { return quit_requested_; }
   const ServiceSwitches& switches() const { return switches_; }
 
@@ -71,6 +75,22 @@ class Start {
   std::string ConnectionReportText() const;
 
  private:
+  // Marks a menu command as running for its lifetime; false when another command already runs,
+  // and the new one must not start.
+  class Command {
+   public:
+    explicit Command(Start& start) : start_(start), first_(start.running_++ == 0) {}
+    ~Command() { --start_.running_; }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    explicit operator bool() const { return first_; }
+
+   private:
+    Start& start_;
+    bool first_;
+  };
+
+  void SetCom(int n);
   // Runs the connection test; true when a device answered.
   bool TestConnection();
   void RefreshEnabled();
@@ -81,6 +101,7 @@ class Start {
   std::string config_path_;
   ServiceSwitches switches_;
   bool quit_requested_ = false;
+  int running_ = 0;
 };
 
 }  // namespace kv

@@ -103,8 +103,13 @@ void StartView::Render() {
 }
 
 void StartView::closeEvent(QCloseEvent* event) {
-  // Through Run, so that nothing thrown while saving escapes into Qt's event handling.
+  // Through Run, so that nothing thrown while saving escapes into Qt's event handling. While a
+  // command runs the logic ignores the close box and the main window stays.
   Run(&Start::CloseBox);
+  if (logic_.Busy()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   QApplication::exit(0);
 }

@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -13,17 +12,10 @@
 #include "base/errors.h"
 #include "base/qt_event_pump.h"
 #include "link/line_settings.h"
+#include "support/qt_app.h"
 
 namespace kv {
 namespace {
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "kv_link_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 // A pseudo-terminal pair: the program opens the slave by its path, the test plays the device on
 // the master.
@@ -90,7 +82,7 @@ std::string ReadFromControl(QtCommControl& comm, std::size_t expected) {
 // A Linux pseudo-terminal keeps the baud rate and the odd-parity flag of its settings but drops
 // the parity enable and the data bits, so those two are what a pty can show.
 TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
-  App();
+  test::QtApp();
   struct Case {
     const char* settings;
     speed_t speed;
@@ -116,7 +108,7 @@ TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
 }
 
 TEST(QtCommControl, ChangingTheSettingsOfAnOpenPortTakesEffectAtOnce) {
-  App();
+  test::QtApp();
   Pty pty;
   QtCommControl comm(pty.path());
   comm.SetSettings("9600,O,7,1");
@@ -127,7 +119,7 @@ TEST(QtCommControl, ChangingTheSettingsOfAnOpenPortTakesEffectAtOnce) {
 }
 
 TEST(QtCommControl, BytesGoBothWays) {
-  App();
+  test::QtApp();
   Pty pty;
   QtCommControl comm(pty.path());
   comm.SetSettings("19200,n,8,1");
@@ -145,7 +137,7 @@ TEST(QtCommControl, BytesGoBothWays) {
 }
 
 TEST(QtCommControl, FailuresArePortErrors) {
-  App();
+  test::QtApp();
   QtCommControl missing("/dev/does-not-exist-kv");
   missing.SetSettings("9600,O,7,1");
   EXPECT_THROW(missing.Open(), PortError);

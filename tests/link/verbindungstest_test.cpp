@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/timeouts.h"
 #include "link/port_map.h"
 #include "link/routed_comm.h"
 #include "shell/start.h"
@@ -135,6 +136,37 @@ TEST_F(VerbindungstestBusyPort, OneMessageThenTheNotConnectedMessage) {
   EXPECT_FALSE(settings.Connected);
   EXPECT_EQ(window.Baudanz.caption, "9600");
   EXPECT_EQ(window.Paritaetanz.caption, "ungerade");
+}
+
+class VerbindungstestSilentDevice : public VerbindungstestTest {
+ protected:
+  VerbindungstestSilentDevice() : VerbindungstestTest("sim:KV3?silent=*") {}
+};
+
+TEST_F(VerbindungstestSilentDevice, CloseBoxDuringTheSearchIsIgnoredUntilItsNineProbesEnd) {
+  Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
+  std::vector<std::string> pairs;
+  double pressed_at = -1.0;
+  bool closed_during_search = false;
+  ui.on_yield = [&] {
+    const std::string pair = window.Baudanz.caption + " " + window.Paritaetanz.caption;
+    if (!window.Baudanz.caption.empty() && (pairs.empty() || pairs.back() != pair)) {
+      pairs.push_back(pair);
+    }
+    if (pressed_at < 0.0 && clock.Now() >= 1.0) {
+      pressed_at = clock.Now();
+      window.CloseBox();
+    }
+    closed_during_search = closed_during_search || window.CloseRequested();
+  };
+  start.MenuVerbClick();
+
+  EXPECT_GE(pressed_at, 1.0);
+  EXPECT_FALSE(closed_during_search);
+  EXPECT_EQ(pairs.size(), 9u);
+  EXPECT_GE(clock.Now(), 9 * timeouts::kProbeAnswer);
+  EXPECT_TRUE(window.CloseRequested());  // closed by the logic at the end of the search
+  EXPECT_EQ(ui.messages, Strings{Start::NotConnectedText()});
 }
 
 }  // namespace

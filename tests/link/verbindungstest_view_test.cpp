@@ -1,15 +1,33 @@
 #include "link/verbindungstest_view.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <memory>
 
 #include "base/clock.h"
+#include "base/timeouts.h"
+#include "link/port_map.h"
+#include "link/qt_comm_control.h"
+#include "link/recording_comm.h"
+#include "link/routed_comm.h"
+#include "shell/start.h"
+#include "shell/start_view.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
 #include "support/qt_app.h"
+#include "support/temp_dir.h"
 
 namespace kv {
 namespace {
@@ -92,6 +110,230 @@ TEST(VerbindungstestView, ShowsThePairsWhileSearchingAndClosesItself) {
   EXPECT_EQ(pairs, (QStringList{"2400 gerade", "2400 ungerade"}));
   EXPECT_TRUE(settings.Connected);
   EXPECT_EQ(settings.Parity, "O");
+}
+
+// The window sized by its view: caption and texts whole, and only the close box. Looked at while
+// it is on screen behind the box of a port that cannot be opened, with the longest pair shown.
+TEST(VerbindungstestView, ShowsItsCaptionAndTextsWholeAndOnlyACloseBox) {
+  test::QtApp();
+  test::FakeClock clock;
+  test::FakeComm due(clock);
+  due.open_failures = 1;
+  Settings settings;
+  settings.ComPort = "4";
+  settings.BaudRate = "19200";
+  settings.Parity = "O";
+  QtUi ui;
+  ui.RegisterView<Verbindungstest, VerbindungstestView>();
+  Verbindungstest window(due, settings, clock, ui);
+
+  bool looked = false;
+  Qt::WindowFlags flags;
+  int width = 0;
+  QString title;
+  std::vector<std::string> cut;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    if (QDialog* open = OpenConnectionTestWindow()) {
+      looked = true;
+      flags = open->windowFlags();
+      width = open->width();
+      title = open->windowTitle();
+      for (QLabel* label : open->findChildren<QLabel*>()) {
+        if (label->width() < label->sizeHint().width() ||
+            label->height() < label->sizeHint().height()) {
+          cut.push_back(label->objectName().toStdString());
+        }
+      }
+    }
+    box->accept();
+  });
+  closer.start(1);
+  ui.ShowModal(window);
+  closer.stop();
+
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+  // The caption in a bold title font, with room for the window manager's buttons.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  EXPECT_EQ(title, QStringLiteral("Verbindung mit Kelvane prüfen"));
+  EXPECT_GT(width, metrics.horizontalAdvance(title) + 2 * metrics.height());
+  EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// A port that cannot be opened: the box appears in front of the pair the test was about to try.
+TEST(VerbindungstestView, ThePairIsOnScreenBehindThePortFailureBox) {
+  test::QtApp();
+  test::FakeClock clock;
+  test::FakeComm due(clock);
+  due.open_failures = 1;
+  Settings settings;
+  settings.ComPort = "7";
+  settings.BaudRate = "4800";
+  settings.Parity = "O";
+  QtUi ui;
+  ui.RegisterView<Verbindungstest, VerbindungstestView>();
+  Verbindungstest window(due, settings, clock, ui);
+
+  QStringList boxes;
+  QString baud, parity;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    boxes << box->text();
+    if (QDialog* open = OpenConnectionTestWindow()) {
+      baud = LabelText(open, "Baudanz");
+      parity = LabelText(open, "Paritätanz");
+    }
+    box->accept();
+  });
+  closer.start(1);
+  ui.ShowModal(window);
+  closer.stop();
+
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("COM7: lässt sich nicht öffnen!")});
+  EXPECT_EQ(baud, QStringLiteral("4800"));
+  EXPECT_EQ(parity, QStringLiteral("ungerade"));
+  EXPECT_FALSE(settings.Connected);
+}
+
+// A pseudo-terminal whose other end never answers: what the program meets on a port with nothing
+// connected.
+class SilentTerminal {
+ public:
+  SilentTerminal() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+      path_ = name;
+    }
+  }
+  ~SilentTerminal() {
+    close(master_);
+    close(slave_);
+  }
+  SilentTerminal(const SilentTerminal&) = delete;
+  SilentTerminal& operator=(const SilentTerminal&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// The program as it runs, in real time through the Qt serial port and the modal dialog's own
+// event loop: the connection test searches a silent port while the person presses Escape, the
+// window's close box, the main window's close box, an access key of the main menu and menu
+// commands. The window stays until its nine probes have run, then the not-connected box comes;
+// nothing else starts and the program does not end.
+TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPressed) {
+  test::QtApp();
+  SilentTerminal terminal;
+  ASSERT_FALSE(terminal.path().empty());
+  test::TempDir dir;
+  const std::string config = "\\C\\4\r\n";
+  dir.Write("KV.CFG", config);
+  PortMap ports(dir.File("KVPORTS.CFG"));
+  ports.Override(4, terminal.path());
+  RoutedComm routed(
+      ports, [](const std::string& device) { return std::make_unique<QtCommControl>(device); });
+  test::RecordingComm due(routed);
+  SteadyClock clock;
+  Settings settings;
+  QtUi ui;
+  ui.RegisterView<Verbindungstest, VerbindungstestView>();
+  Verbindungstest verbindungstest(due, settings, clock, ui);
+  StartWindows windows;
+  windows.Verbindungstest = &verbindungstest;
+  Start start(settings, ui, windows, dir.File("KV.CFG"));
+  start.Load();
+  StartView main_window(start, ui);
+  main_window.show();
+
+  struct Box {
+    QString text;
+    double at;
+    std::size_t probes;
+  };
+  std::vector<Box> boxes;
+  bool seen_open = false;
+  bool vanished_before_box = false;
+  bool popup_opened = false;
+  bool forced = false;
+  int step = 0;
+  QElapsedTimer elapsed;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    const double t = static_cast<double>(elapsed.elapsed()) / 1000.0;
+    QDialog* open = OpenConnectionTestWindow();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxes.push_back({box->text(), t, due.openings.size()});
+      box->accept();
+      return;
+    }
+    seen_open = seen_open || open != nullptr;
+    if (seen_open && open == nullptr && boxes.empty()) {
+      vanished_before_box = true;
+    }
+    popup_opened = popup_opened || QApplication::activePopupWidget() != nullptr;
+    if (open == nullptr) {
+      return;
+    }
+    if (step == 0 && t >= 1.0) {
+      QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+      ++step;
+    } else if (step == 1 && t >= 1.5) {
+      open->windowHandle()->close();  // the window manager's close box
+      ++step;
+    } else if (step == 2 && t >= 2.0) {
+      main_window.windowHandle()->close();
+      ++step;
+    } else if (step == 3 && t >= 2.5) {
+      // Datei > Ende by its access keys.
+      QTest::keyClick(main_window.windowHandle(), Qt::Key_D, Qt::AltModifier);
+      QTest::keyClick(main_window.windowHandle(), Qt::Key_E);
+      ++step;
+    } else if (step == 4 && t >= 3.0) {
+      main_window.Entry("MenuVerb")->trigger();
+      main_window.Entry("MenuCOM1")->trigger();
+      ++step;
+    } else if (t >= 20.0) {
+      forced = true;
+      open->accept();
+    }
+  });
+  person.start(10);
+  elapsed.start();
+  main_window.Entry("MenuVerb")->trigger();
+  person.stop();
+
+  EXPECT_FALSE(forced);
+  EXPECT_EQ(step, 5);
+  EXPECT_FALSE(vanished_before_box);
+  EXPECT_FALSE(popup_opened);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QtUi::DisplayText(Start::NotConnectedText()));
+  EXPECT_EQ(boxes[0].probes, 9u);
+  EXPECT_GE(boxes[0].at, 9 * timeouts::kProbeAnswer);
+  EXPECT_EQ(due.openings.size(), 9u);
+  EXPECT_EQ(settings.ComPort, "4");
+  EXPECT_FALSE(start.QuitRequested());
+  EXPECT_FALSE(start.Busy());
+  EXPECT_TRUE(main_window.isVisible());
+  EXPECT_EQ(dir.Read("KV.CFG"), config);
 }
 
 }  // namespace

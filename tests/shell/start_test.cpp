@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -264,6 +266,60 @@ TEST_F(StartTest, EndDoesNotSaveButTheCloseBoxDoes) {
     EXPECT_TRUE(start.QuitRequested());
   }
   EXPECT_EQ(dir.Read("KV.CFG"), "\\C\\4\r\n\\B\\9600\r\n\\P\\O\r\n");
+}
+
+TEST_F(StartTest, WhileAWindowIsOpenNoOtherCommandTheComChoiceOrTheEndTakesEffect) {
+  windows.updatetab = &tab;
+  const std::string config = "\\C\\2\r\n";
+  const struct {
+    const char* name;
+    std::function<void(Start&)> attempt;
+  } attempts[] = {
+      {"Verbindungstest", [](Start& s) { s.MenuVerbClick(); }},
+      {"Datenaustausch", [](Start& s) { s.MenuDatenClick(); }},
+      {"Stromversorgungsmonitor", [](Start& s) { s.MenuPowerMonitorClick(); }},
+      {"Update Programm", [](Start& s) { s.MenUpProClick(); }},
+      {"Update Tabellen", [](Start& s) { s.MenuUpTabClick(); }},
+      {"Info", [](Start& s) { s.MenuInfoClick(); }},
+      {"COM1", [](Start& s) { s.ChooseCom(1); }},
+      {"Ende", [](Start& s) { s.MenuDateiEndeClick(); }},
+      {"close box", [](Start& s) { s.CloseBox(); }},
+  };
+  for (const auto& a : attempts) {
+    ui.shown.clear();
+    ui.messages.clear();
+    ui.confirms.clear();
+    dir.Write("KV.CFG", config);
+    Start start = MakeStart(nullptr);
+    start.Load();
+    bool busy_inside = false;
+    bool attempted = false;
+    ui.on_show["Verbindungstest"] = [&](Window&) {
+      if (!attempted) {  // once, should the attempt open the window again
+        attempted = true;
+        busy_inside = start.Busy();
+        a.attempt(start);
+      }
+    };
+    start.MenuVerbClick();  // no device: the window opens, then the not-connected box
+
+    EXPECT_TRUE(busy_inside) << a.name;
+    EXPECT_EQ(ui.shown, std::vector<std::string>{"Verbindungstest"}) << a.name;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{Start::NotConnectedText()}) << a.name;
+    EXPECT_TRUE(ui.confirms.empty()) << a.name;
+    EXPECT_EQ(settings.ComPort, "2") << a.name;
+    EXPECT_FALSE(start.QuitRequested()) << a.name;
+    EXPECT_EQ(dir.Read("KV.CFG"), config) << a.name;
+    EXPECT_FALSE(start.Busy()) << a.name;
+
+    // Once the command has ended, the attempt works again.
+    ui.on_show.erase("Verbindungstest");
+    a.attempt(start);
+    const bool took_effect = ui.shown.size() > 1 || ui.messages.size() > 1 ||
+                             !ui.confirms.empty() || settings.ComPort != "2" ||
+                             start.QuitRequested();
+    EXPECT_TRUE(took_effect) << a.name;
+  }
 }
 
 TEST_F(StartTest, CommandsWithoutTheirWindowStaySwitchedOff) {
