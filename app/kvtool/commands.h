@@ -34,6 +34,8 @@ int RunPack(Tool& tool, const ToolArgs& args);
 int RunUpdateProgram(Tool& tool, const ToolArgs& args);
 // cmd_power.cpp
 int RunPower(Tool& tool, const ToolArgs& args);
+// cmd_modem.cpp
+int RunModem(Tool& tool, const ToolArgs& args);
 
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();
