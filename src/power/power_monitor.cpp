@@ -43,11 +43,11 @@ std::string PowerMonitor::PresetRangeText() {
 }
 
 std::string PowerMonitor::LogOpenFailedText() const {
-  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
+  return log_.path() + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
 }
 
 std::string PowerMonitor::LogWriteFailedText() const {
-  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht schreiben: Überwachung beendet!";
+  return log_.path() + " lässt sich nicht schreiben: Überwachung beendet!";
 }
 
 void PowerMonitor::Load() {

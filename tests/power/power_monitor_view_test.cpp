@@ -104,16 +104,25 @@ TEST_F(PowerMonitorViewTest, MonitorsTheSimulatedDeviceUntilTheCloseBox) {
     ASSERT_NE(open, nullptr);
     open->findChild<QPushButton*>("MonitorStart")->click();
   });
-  QTimer::singleShot(3600, [&] {
+  // Once the chart shows two statuses, the close box.
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
     QDialog* open = OpenPowerMonitor();
-    ASSERT_NE(open, nullptr);
-    charge = open->findChild<QLineEdit*>("BatteryCapacity")->text();
-    state = open->findChild<QLineEdit*>("ChargeControllerState")->text();
+    if (open == nullptr) {
+      return;
+    }
     auto* chart = open->findChild<QChartView*>("PowerChart");
     points = static_cast<QLineSeries*>(chart->chart()->series().front())->count();
+    if (points < 2) {
+      return;
+    }
+    sampler.stop();
+    charge = open->findChild<QLineEdit*>("BatteryCapacity")->text();
+    state = open->findChild<QLineEdit*>("ChargeControllerState")->text();
     closed_while_running = window.Monitoring();
-    open->reject();  // the close box
+    open->reject();
   });
+  sampler.start(50);
   QTimer::singleShot(15000, [&] {
     if (QDialog* open = OpenPowerMonitor()) {
       forced = true;
