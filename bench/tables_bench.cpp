@@ -1,4 +1,7 @@
-// Time to parse, link and build the device table images of large tables.
+// Time of every stage of a table update before the upload: parsing the three files, the point
+// limit and parameter check, the linking, the two images, and all of it in one go. Runs at 1000
+// measuring points (a full Kelvane) with one parameter and with 1024 parameters, every point on
+// the last of them, so that every look-up goes to the far end of the parameter list.
 #include <benchmark/benchmark.h>
 
 #include "tables/kv3_blocks.h"
@@ -7,6 +10,7 @@
 #include "tables/table_fixtures.h"  // tests/tables: the table generator
 #include "tables/table_image.h"
 #include "tables/table_link.h"
+#include "tables/table_update.h"
 #include "tables/zuo_table.h"
 
 namespace kv {
@@ -22,70 +26,118 @@ class SilentUi final : public Ui {
   long messages = 0;
 };
 
-// `points` measuring points in offices of 50, each point with one parameter.
-test::GeneratedTables Tables(std::size_t points) {
-  return test::GenerateTables(points / 50, 50, "Stand 2024");
+// range(0) measuring points in offices of 50, range(1) parameters (the points use the last).
+struct Stage {
+  explicit Stage(const benchmark::State& state)
+      : text(test::GenerateTables(static_cast<std::size_t>(state.range(0)) / 50, 50, "Stand 2024",
+                                  0, static_cast<std::size_t>(state.range(1)))),
+        mes(ParseMesTable(text.mes_text, ui)),
+        par(ParseParTable(text.par_text, ui)),
+        zuo(ParseZuoTable(text.zuo_text, ui)),
+        linked(LinkTables(mes, zuo, ui)) {}
+
+  SilentUi ui;
+  test::GeneratedTables text;
+  Bytes mes;
+  Bytes par;
+  Bytes zuo;
+  Bytes linked;
+};
+
+void Label(benchmark::State& state, const SilentUi& ui) {
+  state.SetLabel(ui.messages == 0 ? "no message" : "with messages");
 }
 
-void BM_ParseTables(benchmark::State& state) {
-  const test::GeneratedTables t = Tables(static_cast<std::size_t>(state.range(0)));
-  SilentUi ui;
+void BM_ParseMes(benchmark::State& state) {
+  Stage s(state);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ParseMesTable(t.mes_text, ui));
-    benchmark::DoNotOptimize(ParseParTable(t.par_text, ui));
-    benchmark::DoNotOptimize(ParseZuoTable(t.zuo_text, ui));
+    benchmark::DoNotOptimize(ParseMesTable(s.text.mes_text, s.ui));
   }
-  state.SetLabel(ui.messages == 0 ? "good tables" : "tables with errors");
+  Label(state, s.ui);
 }
-BENCHMARK(BM_ParseTables)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParsePar(benchmark::State& state) {
+  Stage s(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseParTable(s.text.par_text, s.ui));
+  }
+  Label(state, s.ui);
+}
+
+void BM_ParseZuo(benchmark::State& state) {
+  Stage s(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseZuoTable(s.text.zuo_text, s.ui));
+  }
+  Label(state, s.ui);
+}
+
+void BM_CheckPointsAndParameters(benchmark::State& state) {
+  Stage s(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CheckPointLimit(s.mes, s.ui) &&
+                             CheckAssignedParameters(s.par, s.zuo, s.ui));
+  }
+  Label(state, s.ui);
+}
 
 void BM_LinkTables(benchmark::State& state) {
-  const test::GeneratedTables t = Tables(static_cast<std::size_t>(state.range(0)));
-  SilentUi ui;
-  const Bytes mes = ParseMesTable(t.mes_text, ui);
-  const Bytes par = ParseParTable(t.par_text, ui);
-  const Bytes zuo = ParseZuoTable(t.zuo_text, ui);
+  Stage s(state);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(CheckAssignedParameters(par, zuo, ui));
-    benchmark::DoNotOptimize(LinkTables(mes, zuo, ui));
+    benchmark::DoNotOptimize(LinkTables(s.mes, s.zuo, s.ui));
   }
+  Label(state, s.ui);
 }
-BENCHMARK(BM_LinkTables)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildKv3Blocks(benchmark::State& state) {
-  const test::GeneratedTables t = Tables(static_cast<std::size_t>(state.range(0)));
-  SilentUi ui;
-  const Bytes mes = ParseMesTable(t.mes_text, ui);
-  const Bytes par = ParseParTable(t.par_text, ui);
-  const Bytes linked = LinkTables(mes, ParseZuoTable(t.zuo_text, ui), ui);
+  Stage s(state);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(BuildStandBlock(mes));
-    benchmark::DoNotOptimize(BuildParBlock(par));
-    benchmark::DoNotOptimize(BuildAmtBlock(mes));
-    benchmark::DoNotOptimize(BuildMstBlock(linked));
+    benchmark::DoNotOptimize(BuildStandBlock(s.mes));
+    benchmark::DoNotOptimize(BuildParBlock(s.par));
+    benchmark::DoNotOptimize(BuildAmtBlock(s.mes));
+    benchmark::DoNotOptimize(BuildMstBlock(s.linked));
   }
 }
-BENCHMARK(BM_BuildKv3Blocks)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The whole way of an upload up to the layout choice. 1000 points fill neither layout, so that
-// run ends at the KV3 overflow check; 500 points give both images.
-void BM_ParseLinkBuild(benchmark::State& state) {
-  const test::GeneratedTables t = Tables(static_cast<std::size_t>(state.range(0)));
-  SilentUi ui;
+// Both images; a full table fills neither layout, so this run ends at the overflow check after
+// building every block (the label says so).
+void BM_BuildTableImages(benchmark::State& state) {
+  Stage s(state);
   bool built = false;
   for (auto _ : state) {
-    const Bytes mes = ParseMesTable(t.mes_text, ui);
-    const Bytes par = ParseParTable(t.par_text, ui);
-    const Bytes zuo = ParseZuoTable(t.zuo_text, ui);
-    const bool checked = CheckPointLimit(mes, ui) && CheckAssignedParameters(par, zuo, ui);
-    const Bytes linked = LinkTables(mes, zuo, ui);
-    const TableImages images = BuildTableImages(mes, par, linked, ui);
-    built = checked && images.built;
+    const TableImages images = BuildTableImages(s.mes, s.par, s.linked, s.ui);
+    built = images.built;
     benchmark::DoNotOptimize(images);
   }
   state.SetLabel(built ? "both images built" : "refused: overflow");
 }
-BENCHMARK(BM_ParseLinkBuild)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every stage from the three texts to the images, as the table update runs them.
+void BM_AllStages(benchmark::State& state) {
+  Stage s(state);
+  bool ready = false;
+  for (auto _ : state) {
+    const TablePreparation prepared =
+        PrepareTables(ParseMesTable(s.text.mes_text, s.ui), ParseParTable(s.text.par_text, s.ui),
+                      ParseZuoTable(s.text.zuo_text, s.ui), s.ui);
+    ready = prepared.ready;
+    benchmark::DoNotOptimize(prepared);
+  }
+  state.SetLabel(ready ? "both images built" : "refused: overflow");
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({500, 1})->Args({1000, 1})->Args({1000, 1024})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_ParseMes)->Apply(Sizes);
+BENCHMARK(BM_ParsePar)->Apply(Sizes);
+BENCHMARK(BM_ParseZuo)->Apply(Sizes);
+BENCHMARK(BM_CheckPointsAndParameters)->Apply(Sizes);
+BENCHMARK(BM_LinkTables)->Apply(Sizes);
+BENCHMARK(BM_BuildKv3Blocks)->Apply(Sizes);
+BENCHMARK(BM_BuildTableImages)->Apply(Sizes);
+BENCHMARK(BM_AllStages)->Apply(Sizes);
 
 }  // namespace
 }  // namespace kv

@@ -1,7 +1,5 @@
 #include "tables/bcd_pack.h"
 
-#include <string>
-
 namespace kv {
 namespace {
 
@@ -14,44 +12,58 @@ unsigned DigitValue(char c) {
 
 }  // namespace
 
-std::optional<Bytes> PackBcd(std::string_view digits) {
-  std::string even;
-  if (digits.size() % 2 != 0) {
-    even.push_back('0');
-  }
-  even += digits;
-  Bytes packed;
-  packed.reserve(even.size() / 2);
-  for (std::size_t at = even.size(); at >= 2; at -= 2) {
-    const char high = even[at - 2];
-    const char low = even[at - 1];
+bool AppendBcd(std::string_view digits, Bytes& out) {
+  // The rightmost pair first; an odd count has a "0" before its first digit.
+  for (std::size_t at = digits.size(); at > 0; at = at >= 2 ? at - 2 : 0) {
+    const char low = digits[at - 1];
+    const char high = at >= 2 ? digits[at - 2] : '0';
     if (!IsDigit(high) || !IsDigit(low)) {
-      return std::nullopt;
+      return false;
     }
-    packed.push_back(Char(DigitValue(high) << 4 | DigitValue(low)));
+    out.push_back(Char(DigitValue(high) << 4 | DigitValue(low)));
+  }
+  return true;
+}
+
+bool AppendSigned16(std::string_view text, Bytes& out) {
+  if (text.size() != 5 || (text[0] != '-' && text[0] != ' ')) {
+    return false;
+  }
+  unsigned magnitude = 0;
+  for (char c : text.substr(1)) {
+    if (!IsDigit(c)) {
+      return false;
+    }
+    magnitude = magnitude * 10 + DigitValue(c);
+  }
+  AppendWord(text[0] == '-' ? (65536 - magnitude) % 65536 : magnitude, out);
+  return true;
+}
+
+void AppendWord(unsigned number, Bytes& out) {
+  out.push_back(Char(number & 0xFF));
+  out.push_back(Char((number >> 8) & 0xFF));
+}
+
+std::optional<Bytes> PackBcd(std::string_view digits) {
+  Bytes packed;
+  if (!AppendBcd(digits, packed)) {
+    return std::nullopt;
   }
   return packed;
 }
 
 std::optional<Bytes> PackSigned16(std::string_view text) {
-  if (text.size() != 5 || (text[0] != '-' && text[0] != ' ')) {
+  Bytes packed;
+  if (!AppendSigned16(text, packed)) {
     return std::nullopt;
   }
-  unsigned magnitude = 0;
-  for (char c : text.substr(1)) {
-    if (!IsDigit(c)) {
-      return std::nullopt;
-    }
-    magnitude = magnitude * 10 + DigitValue(c);
-  }
-  const unsigned value = text[0] == '-' ? (65536 - magnitude) % 65536 : magnitude;
-  return PackWord(value);
+  return packed;
 }
 
 Bytes PackWord(unsigned number) {
   Bytes word;
-  word.push_back(Char(number & 0xFF));
-  word.push_back(Char((number >> 8) & 0xFF));
+  AppendWord(number, word);
   return word;
 }
 

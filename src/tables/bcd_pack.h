@@ -20,4 +20,9 @@ std::optional<Bytes> PackSigned16(std::string_view text);
 // A number 0..65535 as two bytes, low byte first.
 Bytes PackWord(unsigned number);
 
+// The same, appended to `out`; false (and `out` of no use) where the Pack form gives nullopt.
+bool AppendBcd(std::string_view digits, Bytes& out);
+bool AppendSigned16(std::string_view text, Bytes& out);
+void AppendWord(unsigned number, Bytes& out);
+
 }  // namespace kv

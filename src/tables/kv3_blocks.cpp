@@ -77,8 +77,9 @@ OfficeHead NextOfficeHead(std::string_view mes, std::size_t search) {
   return head;
 }
 
-std::optional<Bytes> PackOfficeCode(std::string_view code) {
-  return PackBcd("0" + std::string(code));
+// The three digits of an office code as two BCD bytes (an odd count gets its leading "0").
+bool AppendOfficeCode(std::string_view code, Bytes& out) {
+  return AppendBcd(code, out);
 }
 
 }  // namespace
@@ -108,11 +109,9 @@ Kv3Block BuildParBlock(const Bytes& par_table) {
     if (record.size() != 18 || record[4] != ' ' || record[14] != ' ') {
       return Failure(kFaulty);
     }
-    const std::optional<Bytes> number = PackBcd(record.substr(0, 4));
-    if (!number) {
+    if (!AppendBcd(record.substr(0, 4), records)) {
       return Failure(kFaulty);
     }
-    records += *number;
     records += record.substr(5, 9);
     records += record.substr(15, 3);
     ++count;
@@ -135,11 +134,9 @@ Kv3Block BuildAmtBlock(const Bytes& mes_table) {
     if (head.kind == OfficeHead::Kind::kFaulty || head.name.size() > kOfficeNameSize) {
       return Failure(kFaulty);
     }
-    const std::optional<Bytes> packed = PackOfficeCode(head.code);
-    if (!packed) {
+    if (!AppendOfficeCode(head.code, records)) {
       return Failure(kFaulty);
     }
-    records += *packed;
     records += head.name;
     records.append(kOfficeNameSize - head.name.size(), ' ');
     ++count;
@@ -158,6 +155,7 @@ Kv3Block BuildMstBlock(const Bytes& linked_mes_table) {
     std::string_view list;    // 4-digit parameter numbers
   };
   std::vector<Kept> kept;
+  kept.reserve(kMaxMeasuringPoints);
 
   std::size_t search = 0;
   for (;;) {  // office blocks
@@ -207,20 +205,15 @@ Kv3Block BuildMstBlock(const Bytes& linked_mes_table) {
   Bytes records;
   records.reserve(n * kMstRecordSize);
   Bytes lists;
+  lists.reserve(mes.size() / 4);
   std::vector<std::size_t> list_sizes;
   list_sizes.reserve(n);
   for (const Kept& point : kept) {
-    const std::optional<Bytes> number = PackBcd(point.fields.substr(0, 8));
-    const std::optional<Bytes> code = PackOfficeCode(point.code);
-    const std::optional<Bytes> diff = PackSigned16(point.fields.substr(8, 5));
-    const std::optional<Bytes> diff2 = PackSigned16(point.fields.substr(13, 5));
-    if (!number || !code || !diff || !diff2) {
+    if (!AppendBcd(point.fields.substr(0, 8), records) || !AppendOfficeCode(point.code, records) ||
+        !AppendSigned16(point.fields.substr(8, 5), records) ||
+        !AppendSigned16(point.fields.substr(13, 5), records)) {
       return Failure(kFaulty);
     }
-    records += *number;
-    records += *code;
-    records += *diff;
-    records += *diff2;
     records += point.fields.substr(18, 5);
     records.push_back(kFF);
     records.append(2, '\0');  // the list offset, set below
@@ -231,11 +224,9 @@ Kv3Block BuildMstBlock(const Bytes& linked_mes_table) {
     }
     const std::size_t before = lists.size();
     for (std::size_t at = 0; at < point.list.size(); at += 4) {
-      const std::optional<Bytes> parameter = PackBcd(point.list.substr(at, 4));
-      if (!parameter) {
+      if (!AppendBcd(point.list.substr(at, 4), lists)) {
         return Failure(kFaulty);
       }
-      lists += *parameter;
     }
     lists.append(2, kFF);
     list_sizes.push_back(lists.size() - before);
@@ -244,8 +235,10 @@ Kv3Block BuildMstBlock(const Bytes& linked_mes_table) {
   std::size_t lists_before = 0;
   for (std::size_t i = 1; i <= n; ++i) {
     const std::size_t offset = kMstRecordSize * (n - i) + 6 + lists_before;
-    const Bytes word = PackWord(static_cast<unsigned>(offset));
-    records.replace(kMstRecordSize * (i - 1) + 16, 2, word);
+    const std::size_t field = kMstRecordSize * (i - 1) + 16;
+    const unsigned word = static_cast<unsigned>(offset);
+    records[field] = Char(word & 0xFF);
+    records[field + 1] = Char((word >> 8) & 0xFF);
     lists_before += list_sizes[i - 1];
   }
 

@@ -7,13 +7,9 @@
 namespace kv {
 namespace {
 
-bool AllDigits(std::string_view field, std::size_t size) {
-  return field.size() == size && !DigitsOnly(field).empty();
-}
-
 // "-" or a blank, then four digits.
 bool IsDifferenz(std::string_view field) {
-  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') && AllDigits(field.substr(1), 4);
+  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') && IsDigits(field.substr(1), 4);
 }
 
 constexpr std::string_view kDifferenzDetail =
@@ -32,10 +28,10 @@ constexpr FieldRule kOfficeName{'A',
                                 0,
                                 true};
 constexpr FieldRule kOfficeCode{'Z', "Amtskennzeichen",
-                                [](std::string_view f) { return AllDigits(f, 3); },
+                                [](std::string_view f) { return IsDigits(f, 3); },
                                 ", Amtskennzeichen muss aus drei Ziffern bestehen!"};
 constexpr FieldRule kPointNumber{'N', "Messstellennummer",
-                                 [](std::string_view f) { return AllDigits(f, 8); },
+                                 [](std::string_view f) { return IsDigits(f, 8); },
                                  ", Messstellennummer muss aus 8 Ziffern bestehen!"};
 constexpr FieldRule kDifferenz{'D', "Differenz", IsDifferenz, kDifferenzDetail};
 constexpr FieldRule kSecondDifferenz{'M', "Differenz", IsDifferenz, kDifferenzDetail};
@@ -51,16 +47,9 @@ constexpr FieldRule kDesignation{'T',
 Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
   TableReader reader(table_text, ui);
   Bytes result;
-  // Appends the next field of the rule; false after its report.
-  const auto take = [&reader, &result](const FieldRule& rule) {
-    const std::optional<Bytes> field = reader.ControlField(rule);
-    if (field) {
-      result += *field;
-    }
-    return field.has_value();
-  };
+  result.reserve(table_text.size() / 2);
 
-  if (!take(kStand)) {
+  if (!reader.TakeControlField(kStand, result)) {
     return {};
   }
   result.append(2, '\0');
@@ -75,13 +64,11 @@ Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
       reader.ReportLineError(", Steuerzeichen /A/ oder /E/ erwartet!");
       return {};
     }
-    const std::optional<Bytes> name = reader.CheckedField(kOfficeName);
-    if (!name) {
+    if (!reader.TakeField(kOfficeName, result)) {
       return {};
     }
-    result += *name;
     result.push_back('\0');
-    if (!take(kOfficeCode)) {
+    if (!reader.TakeControlField(kOfficeCode, result)) {
       return {};
     }
     result.push_back('\0');
@@ -96,12 +83,9 @@ Bytes ParseMesTable(const Bytes& table_text, Ui& ui) {
         reader.ReportLineError(", Steuerzeichen /N/ oder /B/ erwartet!");
         return {};
       }
-      const std::optional<Bytes> number = reader.CheckedField(kPointNumber);
-      if (!number) {
-        return {};
-      }
-      result += *number;
-      if (!take(kDifferenz) || !take(kSecondDifferenz) || !take(kDesignation)) {
+      if (!reader.TakeField(kPointNumber, result) || !reader.TakeControlField(kDifferenz, result) ||
+          !reader.TakeControlField(kSecondDifferenz, result) ||
+          !reader.TakeControlField(kDesignation, result)) {
         return {};
       }
       result.push_back('\0');

@@ -8,12 +8,10 @@
 namespace kv {
 namespace {
 
-constexpr FieldRule kNumber{'P', "Parameternummer",
-                            [](std::string_view f) {
-                              return f.size() == 4 && !DigitsOnly(f).empty() &&
-                                     std::stoi(std::string(f)) <= 1023;
-                            },
-                            ", Parameternummer muss aus 4 Ziffern bestehen (0000...1023!"};
+constexpr FieldRule kNumber{
+    'P', "Parameternummer",
+    [](std::string_view f) { return IsDigits(f, 4) && DigitsValue(f) <= 1023; },
+    ", Parameternummer muss aus 4 Ziffern bestehen (0000...1023!"};
 constexpr FieldRule kName{'T',
                           "Parameterbezeichnung",
                           [](std::string_view f) { return f.size() <= 9; },
@@ -32,6 +30,7 @@ constexpr FieldRule kUnit{'M',
 Bytes ParseParTable(const Bytes& table_text, Ui& ui) {
   TableReader reader(table_text, ui);
   Bytes result;
+  result.reserve(table_text.size() / 2);
 
   for (;;) {
     const char control = reader.NextControl();
@@ -43,23 +42,17 @@ Bytes ParseParTable(const Bytes& table_text, Ui& ui) {
       reader.ReportLineError(", Steuerzeichen /P/ oder /E/ erwartet!");
       return {};
     }
-    const std::optional<Bytes> number = reader.CheckedField(kNumber);
-    if (!number) {
+    if (!reader.TakeField(kNumber, result)) {
       return {};
     }
-    result += *number;
     result.push_back(' ');
-    const std::optional<Bytes> name = reader.ControlField(kName);
-    if (!name) {
+    if (!reader.TakeControlField(kName, result)) {
       return {};
     }
-    result += *name;
     result.push_back(' ');
-    const std::optional<Bytes> unit = reader.ControlField(kUnit);
-    if (!unit) {
+    if (!reader.TakeControlField(kUnit, result)) {
       return {};
     }
-    result += *unit;
     result.push_back('\0');
   }
 }

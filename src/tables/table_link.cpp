@@ -1,6 +1,7 @@
 #include "tables/table_link.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "tables/par_table.h"
@@ -25,15 +26,43 @@ std::string Shown(std::string_view bytes) {
   return Cp1252ToUtf8(bytes);
 }
 
+// Up to seven bytes and their count as one number, so that "00" and "0000" stay apart.
+std::uint64_t Key(std::string_view bytes) {
+  std::uint64_t key = bytes.size();
+  for (char c : bytes) {
+    key = key << 8 | Byte(c);
+  }
+  return key;
+}
+
+// Exactly eight bytes as one number.
+std::uint64_t NumberKey(std::string_view number) {
+  std::uint64_t key = 0;
+  for (char c : number) {
+    key = key << 8 | Byte(c);
+  }
+  return key;
+}
+
 }  // namespace
 
 bool ParameterDefined(std::string_view number, const Bytes& par_table) {
-  for (std::size_t at = 0; at < par_table.size() && par_table[at] != '\0'; at += kParRecordSize) {
-    if (par_table.compare(at, kGroupSize, number) == 0) {
-      return true;
-    }
+  return ParameterIndex(par_table).Defined(number);
+}
+
+ParameterIndex::ParameterIndex(const Bytes& par_table) {
+  const std::string_view table(par_table);
+  numbers_.reserve(table.size() / kParRecordSize + 1);
+  for (std::size_t at = 0; at < table.size() && table[at] != '\0'; at += kParRecordSize) {
+    // A record cut short at the table's end carries what is left of its number.
+    numbers_.push_back(Key(table.substr(at, kGroupSize)));
   }
-  return false;
+  std::sort(numbers_.begin(), numbers_.end());
+}
+
+bool ParameterIndex::Defined(std::string_view number) const {
+  return number.size() <= kGroupSize &&
+         std::binary_search(numbers_.begin(), numbers_.end(), Key(number));
 }
 
 bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui& ui) {
@@ -45,6 +74,7 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
     ui.Message("Abbruch(2): Parameterliste leer!");
     return false;
   }
+  const ParameterIndex parameters(par_table);
   std::size_t record = 0;
   while (record < zuo_table.size() && zuo_table[record] != '\0') {
     const std::size_t end = zuo_table.find('\0', record);
@@ -56,7 +86,7 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
     for (std::size_t at = record + kNumberSize; at < end; at += kGroupSize) {
       const std::string_view group =
           std::string_view(zuo_table).substr(at, std::min(kGroupSize, end - at));
-      if (!ParameterDefined(group, par_table)) {
+      if (!parameters.Defined(group)) {
         ui.Message("Abbruch: Die Parameternummer " + Shown(group) +
                    " wird in der Zuordnungstabelle verwendet, ist in der Parameterliste aber "
                    "nicht definiert!");
@@ -68,30 +98,62 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
   return true;
 }
 
-Bytes LookupAssignment(std::string_view number, const Bytes& zuo_table, Ui& ui) {
+AssignmentIndex::AssignmentIndex(const Bytes& zuo_table) : table_(zuo_table) {
+  const std::string_view table(zuo_table);
   std::size_t record = 0;
-  while (record < zuo_table.size() && zuo_table[record] != '\0') {
-    const std::size_t end = zuo_table.find('\0', record);
-    if (end == Bytes::npos) {
-      ui.Message(kMesLinkFailure);
-      return {};
+  while (record < table.size() && table[record] != '\0') {
+    const std::size_t end = table.find('\0', record);
+    if (end == std::string_view::npos) {
+      broken_end_ = true;
+      break;
     }
     // A record shorter than a number matches none and is passed over.
-    if (end - record >= kNumberSize && zuo_table.compare(record, kNumberSize, number) == 0) {
-      Bytes list = zuo_table.substr(record + kNumberSize, end - record - kNumberSize);
+    if (end - record >= kNumberSize) {
+      records_.push_back(
+          Record{NumberKey(table.substr(record, kNumberSize)), record + kNumberSize, end});
+    }
+    record = end + 1;
+  }
+  // Stable: of the records of one number, the first in the table comes first.
+  std::stable_sort(records_.begin(), records_.end(),
+                   [](const Record& a, const Record& b) { return a.number < b.number; });
+}
+
+Bytes AssignmentIndex::Lookup(std::string_view number, Ui& ui) {
+  if (number.size() == kNumberSize) {
+    const std::uint64_t key = NumberKey(number);
+    // Points usually come in the order of their assignments: try the record after the last one
+    // found before searching. It is the first of its number when the one before it differs.
+    auto it = records_.begin() + static_cast<std::ptrdiff_t>(next_);
+    if (it == records_.end() || it->number != key ||
+        (it != records_.begin() && (it - 1)->number == key)) {
+      it =
+          std::lower_bound(records_.begin(), records_.end(), key,
+                           [](const Record& record, std::uint64_t k) { return record.number < k; });
+    }
+    if (it != records_.end() && it->number == key) {
+      next_ = static_cast<std::size_t>(it - records_.begin()) + 1;
+      Bytes list = table_.substr(it->list, it->end - it->list);
       if (!list.empty() && list.size() % kGroupSize == 0) {
         return list;
       }
       ui.Message("Warnung: Fehler in der Zuordnung zur Messstellennummer " + Shown(number));
       return {};
     }
-    record = end + 1;
+  }
+  if (broken_end_) {
+    ui.Message(kMesLinkFailure);
+    return {};
   }
   if (ui.Confirm("Warnung: Zur Messstellennummer " + Shown(number) +
                  " wurde keine Zuordnung gefunden!")) {
     return {};
   }
   return Bytes(kAssignmentCancelled);
+}
+
+Bytes LookupAssignment(std::string_view number, const Bytes& zuo_table, Ui& ui) {
+  return AssignmentIndex(zuo_table).Lookup(number, ui);
 }
 
 Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
@@ -112,6 +174,7 @@ Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
     return {};
   }
 
+  AssignmentIndex assignments(zuo_table);
   Bytes linked;
   linked.reserve(mes_table.size() + mes_table.size() / 4);
   std::size_t copied = 0;  // mes_table before this index is in linked already
@@ -132,7 +195,7 @@ Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
         return {};
       }
       const Bytes list =
-          LookupAssignment(std::string_view(mes_table).substr(record, kNumberSize), zuo_table, ui);
+          assignments.Lookup(std::string_view(mes_table).substr(record, kNumberSize), ui);
       if (list == kAssignmentCancelled) {
         return {};
       }

@@ -1,5 +1,7 @@
 #include "tables/table_reader.h"
 
+#include <array>
+
 #include "base/file_io.h"
 #include "tables/device_charset.h"
 
@@ -10,6 +12,19 @@ constexpr std::string_view kEndMarker = "/*/";
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The device code of every file byte, or -1 for one the display cannot show.
+const std::array<int, 256>& DeviceCodes() {
+  static const std::array<int, 256> codes = [] {
+    std::array<int, 256> table{};
+    for (unsigned file_code = 0; file_code < 256; ++file_code) {
+      const unsigned code = DeviceCode(file_code);
+      table[file_code] = DeviceCodeAllowed(code) ? static_cast<int>(code) : -1;
+    }
+    return table;
+  }();
+  return codes;
 }
 
 }  // namespace
@@ -51,6 +66,26 @@ Bytes DigitsOnly(std::string_view text) {
   return Bytes(text);
 }
 
+bool IsDigits(std::string_view text, std::size_t size) {
+  if (text.size() != size) {
+    return false;
+  }
+  for (char c : text) {
+    if (!IsDigit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+unsigned long DigitsValue(std::string_view digits) {
+  unsigned long value = 0;
+  for (char c : digits) {
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return value;
+}
+
 std::string FramingDetail(std::string_view sentence) {
   std::string detail(sentence);
   detail.push_back(kQuote);
@@ -81,6 +116,10 @@ char TableReader::NextControl() {
 }
 
 Bytes TableReader::ReadField() {
+  return Bytes(FieldView());
+}
+
+std::string_view TableReader::FieldView() {
   ++pos_;
   if (pos_ >= text_.size() || text_[pos_] != kQuote) {
     return {};
@@ -90,7 +129,7 @@ Bytes TableReader::ReadField() {
   while (pos_ < text_.size()) {
     const char c = text_[pos_];
     if (c == kQuote) {
-      return text_.substr(start, pos_ - start);
+      return std::string_view(text_).substr(start, pos_ - start);
     }
     if (c == kCR) {
       return {};
@@ -121,17 +160,25 @@ Bytes TableReader::LineText(std::size_t n) const {
 }
 
 std::optional<Bytes> TableReader::ToDeviceText(std::string_view field) {
-  Bytes converted;
-  converted.reserve(field.size());
-  for (char c : field) {
-    const unsigned code = DeviceCode(Byte(c));
-    if (!DeviceCodeAllowed(code)) {
-      ReportLineError(", " + Cp1252ToUtf8(std::string_view(&c, 1)) + " nicht erlaubt!");
-      return std::nullopt;
-    }
-    converted.push_back(Char(code));
+  Bytes converted(field);
+  if (!ConvertToDevice(converted, 0)) {
+    return std::nullopt;
   }
   return converted;
+}
+
+bool TableReader::ConvertToDevice(Bytes& text, std::size_t from) {
+  const std::array<int, 256>& codes = DeviceCodes();
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    const int code = codes[Byte(c)];
+    if (code < 0) {
+      ReportLineError(", " + Cp1252ToUtf8(std::string_view(&c, 1)) + " nicht erlaubt!");
+      return false;
+    }
+    text[i] = Char(static_cast<unsigned>(code));
+  }
+  return true;
 }
 
 bool TableReader::ExpectControl(char control) {
@@ -142,31 +189,27 @@ bool TableReader::ExpectControl(char control) {
   return false;
 }
 
-std::optional<Bytes> TableReader::CheckedField(const FieldRule& rule) {
-  Bytes field = ReadField();
+bool TableReader::TakeField(const FieldRule& rule, Bytes& out) {
+  const std::string_view field = FieldView();
   if (field.empty()) {
     ReportLineError(FramingDetail(", " + std::string(rule.name) + " muss (direkt) auf /" +
                                   rule.control + "/ folgen und mit "));
-    return std::nullopt;
+    return false;
   }
   if (!rule.valid(field)) {
     ReportLineError(rule.invalid_detail);
-    return std::nullopt;
+    return false;
   }
+  const std::size_t start = out.size();
+  out += field;
   if (field.size() < rule.width) {
-    field.resize(rule.width, ' ');
+    out.append(rule.width - field.size(), ' ');
   }
-  if (rule.device_text) {
-    return ToDeviceText(field);
-  }
-  return field;
+  return !rule.device_text || ConvertToDevice(out, start);
 }
 
-std::optional<Bytes> TableReader::ControlField(const FieldRule& rule) {
-  if (!ExpectControl(rule.control)) {
-    return std::nullopt;
-  }
-  return CheckedField(rule);
+bool TableReader::TakeControlField(const FieldRule& rule, Bytes& out) {
+  return ExpectControl(rule.control) && TakeField(rule, out);
 }
 
 void TableReader::ReportLineError(std::string_view detail) {

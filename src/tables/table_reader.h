@@ -28,6 +28,10 @@ Bytes LoadTableText(const std::string& path);
 // The text itself when every character is a digit, "" otherwise and for "".
 Bytes DigitsOnly(std::string_view text);
 
+// Whether the text holds `size` characters, all digits, and then its value.
+bool IsDigits(std::string_view text, std::size_t size);
+unsigned long DigitsValue(std::string_view digits);
+
 // The detail for a field that is missing, empty or not framed: the grammar's sentence (ending in
 // "mit "), then the double quote and " eingerahmt sein!".
 std::string FramingDetail(std::string_view sentence);
@@ -71,12 +75,13 @@ class TableReader {
   // gives false.
   bool ExpectControl(char control);
 
-  // The field after the control just read, checked by the rule: framing first, then the rule's
-  // validity, then the filling and the conversion. nullopt after the one report.
-  std::optional<Bytes> CheckedField(const FieldRule& rule);
+  // The field after the control just read, checked by the rule (framing first, then the rule's
+  // validity), filled and converted as the rule says and appended to `out`. false after the one
+  // report; `out` is then of no use.
+  bool TakeField(const FieldRule& rule, Bytes& out);
 
-  // ExpectControl(rule.control), then CheckedField(rule).
-  std::optional<Bytes> ControlField(const FieldRule& rule);
+  // ExpectControl(rule.control), then TakeField(rule, out).
+  bool TakeControlField(const FieldRule& rule, Bytes& out);
 
   // "Fehler in Zeile n" + detail, two CRs and the line's text. The detail is UTF-8 and begins
   // with ", "; the line's bytes are shown as code page 1252.
@@ -85,6 +90,11 @@ class TableReader {
   std::size_t Line() const { return line_; }
 
  private:
+  // ReadField without a copy: a view into the text.
+  std::string_view FieldView();
+  // Converts text from `from` on in place, as ToDeviceText does.
+  bool ConvertToDevice(Bytes& text, std::size_t from);
+
   Bytes text_;
   std::size_t pos_ = 0;  // index of the next character to examine
   std::size_t line_ = 1;

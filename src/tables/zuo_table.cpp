@@ -1,6 +1,7 @@
 #include "tables/zuo_table.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "tables/table_reader.h"
@@ -8,40 +9,35 @@
 namespace kv {
 namespace {
 
-// The blocks of a Parameterliste without their commas: one or more blocks of four digits, each
-// at most 1023, separated by single commas. "" when the list breaks that rule.
-Bytes ParameterBlocks(std::string_view list) {
-  Bytes blocks;
+// Whether a Parameterliste is one or more blocks of four digits, each at most 1023, separated by
+// single commas.
+bool IsParameterList(std::string_view list) {
   std::string_view rest = list;
   for (;;) {
     if (rest.size() < 4) {
-      return {};
+      return false;
     }
     const std::string_view block = rest.substr(0, 4);
     rest.remove_prefix(4);
-    if (DigitsOnly(block).empty() || std::stoi(std::string(block)) > 1023) {
-      return {};
+    if (!IsDigits(block, 4) || DigitsValue(block) > 1023) {
+      return false;
     }
-    blocks += block;
     if (rest.empty()) {
-      return blocks;
+      return true;
     }
     if (rest[0] != ',') {
-      return {};
+      return false;
     }
     rest.remove_prefix(1);
   }
 }
 
-constexpr FieldRule kNumber{'N', "Messstellennummer",
-                            [](std::string_view f) {
-                              return f.size() == 8 && !DigitsOnly(f).empty() &&
-                                     std::stoul(std::string(f)) <= kMaxZuoPointNumber;
-                            },
-                            ", Messstellennummer muss aus 8 Ziffern mit bestehen "
-                            "(00000000...15728639!"};
-constexpr FieldRule kList{'P', "Parameterliste",
-                          [](std::string_view f) { return !ParameterBlocks(f).empty(); },
+constexpr FieldRule kNumber{
+    'N', "Messstellennummer",
+    [](std::string_view f) { return IsDigits(f, 8) && DigitsValue(f) <= kMaxZuoPointNumber; },
+    ", Messstellennummer muss aus 8 Ziffern mit bestehen "
+    "(00000000...15728639!"};
+constexpr FieldRule kList{'P', "Parameterliste", IsParameterList,
                           ", Parameterliste muss aus Blöcken mit 4 Ziffern (0000...1023) bestehen, "
                           "die durch Komma getrennt sein müssen!"};
 
@@ -50,6 +46,7 @@ constexpr FieldRule kList{'P', "Parameterliste",
 Bytes ParseZuoTable(const Bytes& table_text, Ui& ui) {
   TableReader reader(table_text, ui);
   Bytes result;
+  result.reserve(table_text.size() / 2);
 
   for (;;) {
     const char control = reader.NextControl();
@@ -61,16 +58,17 @@ Bytes ParseZuoTable(const Bytes& table_text, Ui& ui) {
       reader.ReportLineError(", Steuerzeichen /N/ oder /E/ erwartet!");
       return {};
     }
-    const std::optional<Bytes> number = reader.CheckedField(kNumber);
-    if (!number) {
+    if (!reader.TakeField(kNumber, result)) {
       return {};
     }
-    result += *number;
-    const std::optional<Bytes> list = reader.ControlField(kList);
-    if (!list) {
+    // The list goes in without its commas.
+    const std::size_t list_start = result.size();
+    if (!reader.TakeControlField(kList, result)) {
       return {};
     }
-    result += ParameterBlocks(*list);
+    result.erase(
+        std::remove(result.begin() + static_cast<std::ptrdiff_t>(list_start), result.end(), ','),
+        result.end());
     result.push_back('\0');
   }
 }

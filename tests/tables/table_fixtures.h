@@ -136,8 +136,9 @@ inline Bytes SealedImage(const Bytes& content, unsigned start) {
 }
 
 // A generated set of tables: `offices` office blocks with one-character names, each with
-// `points_per_office` points of one parameter (0001) each, the Tabellenstand `stand`; the first
-// point gets `extra_parameters` more assignments of 0001.
+// `points_per_office` points of one parameter each, the Tabellenstand `stand`; the first point
+// gets `extra_parameters` more assignments of it. The parameter list defines 0001 alone, or with
+// `parameters` > 0 the numbers 0000 up to parameters - 1, and the points use the last of them.
 struct GeneratedTables {
   Bytes mes_text;
   Bytes par_text;
@@ -145,8 +146,10 @@ struct GeneratedTables {
 };
 
 inline GeneratedTables GenerateTables(std::size_t offices, std::size_t points_per_office,
-                                      const std::string& stand, std::size_t extra_parameters = 0) {
+                                      const std::string& stand, std::size_t extra_parameters = 0,
+                                      std::size_t parameters = 0) {
   GeneratedTables t;
+  const std::string used = parameters == 0 ? "0001" : Digits(parameters - 1, 4);
   t.mes_text = "/S/\"" + stand + "\"\r";
   t.zuo_text.clear();
   std::size_t number = 0;
@@ -155,10 +158,10 @@ inline GeneratedTables GenerateTables(std::size_t offices, std::size_t points_pe
     for (std::size_t p = 0; p < points_per_office; ++p, ++number) {
       const std::string digits = Digits(number, 8);
       t.mes_text += "/N/\"" + digits + "\" /D/\" 0001\" /M/\"-0001\" /T/\"P\"\r";
-      std::string list = "0001";
+      std::string list = used;
       if (number == 0) {
         for (std::size_t e = 0; e < extra_parameters; ++e) {
-          list += ",0001";
+          list += "," + used;
         }
       }
       t.zuo_text += "/N/\"" + digits + "\" /P/\"" + list + "\"\r";
@@ -167,7 +170,15 @@ inline GeneratedTables GenerateTables(std::size_t offices, std::size_t points_pe
   }
   t.mes_text += "/E/\r";
   t.zuo_text += "/E/\r";
-  t.par_text = "/P/\"0001\" /T/\"Druck\" /M/\"bar\"\r/E/\r";
+  if (parameters == 0) {
+    t.par_text = "/P/\"0001\" /T/\"Druck\" /M/\"bar\"\r/E/\r";
+  } else {
+    t.par_text.clear();
+    for (std::size_t k = 0; k < parameters; ++k) {
+      t.par_text += "/P/\"" + Digits(k, 4) + "\" /T/\"Druck\" /M/\"bar\"\r";
+    }
+    t.par_text += "/E/\r";
+  }
   return t;
 }
 

@@ -74,6 +74,22 @@ TEST_F(TableLinkTest, AZuoRecordWithoutItsEndIsAnUnexpectedFailure) {
                 "Fehler bei der Verknüpfung der Messstellen- mit der Zuordnungstabelle"}));
 }
 
+TEST_F(TableLinkTest, TheIndexAnswersAsTheScanFromTheStart) {
+  // Not from the parser: the number twice, then a record without its end.
+  const Bytes zuo =
+      "00004711" + Bytes("0017") + B({0}) + "00004711" + "0003" + B({0}) + "00004713" + "0099";
+  AssignmentIndex index(zuo);
+  EXPECT_EQ(index.Lookup("00004711", ui), "0017");
+  EXPECT_TRUE(ui.messages.empty());
+  // The unended record is never a match: a number not found before it is a broken table.
+  EXPECT_EQ(index.Lookup("00004713", ui), "");
+  EXPECT_EQ(index.Lookup("00004712", ui), "");
+  EXPECT_EQ(ui.messages,
+            (std::vector<std::string>(
+                2, "Fehler bei der Verknüpfung der Messstellen- mit der Zuordnungstabelle")));
+  EXPECT_TRUE(ui.confirms.empty());
+}
+
 TEST_F(TableLinkTest, AZuoRecordShorterThanItsNumberIsPassedOver) {
   // Not from the parser: a record of 4 bytes before a good one.
   const Bytes zuo = Bytes("0017") + B({0}) + "000047110003" + B({0, 0});
