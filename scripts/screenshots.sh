@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshots in docs/ under Xvfb: the main window with its COM menu open, and the
-# connection test window while it searches a simulated Kelvane.
+# Takes the screenshots in docs/ under Xvfb: the main window with its COM menu open, the
+# connection test window while it searches a simulated Kelvane, and the power monitor watching a
+# simulated KV III.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,7 +11,7 @@ top=$PWD
 out="$top/docs"
 work=$(mktemp -d)
 export DISPLAY=:97
-Xvfb "$DISPLAY" -screen 0 640x400x24 >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 1000x700x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
@@ -39,4 +40,17 @@ import -window root -crop 520x140+0+0 "$out/verbindungstest.png"
 sleep 4  # the search ends at 19200 odd and the report shows
 import -window root -crop 420x180+0+0 "$out/verbindungsbericht.png"
 kill $app 2>/dev/null || true
-echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png"
+# The power monitor after half a minute on a simulated KV III, 40 % simulated on the way.
+start_program '\\C\\1\r\n\\B\\9600\r\n\\P\\O\r\nEDT\r\n' 'COM1=sim:KV3?line=9600O'
+xdotool mousemove 400 9 click 1  # Tools
+sleep 1
+xdotool mousemove 470 52 click 1  # Stromversorgungsmonitor KV III
+sleep 4                           # the connection test, then the monitor
+xdotool mousemove 50 21 click 1   # Start
+sleep 12
+xdotool mousemove 196 319 click 1 type 40  # TPreset
+xdotool mousemove 80 319 click 1  # Akkuladung simulieren
+sleep 20
+import -window root -crop 860x560+0+0 "$out/power-monitor.png"
+kill $app 2>/dev/null || true
+echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png"

@@ -9,13 +9,21 @@
 #include "chooser/dateiwahl_view.h"
 #include "chooser/qt_chooser_file_system.h"
 #include "common/device_opener.h"
+#include "exchange/datenaustausch.h"
+#include "exchange/datenaustausch_view.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
+#include "modem/modem.h"
+#include "modem/modem_view.h"
+#include "power/power_monitor.h"
+#include "power/power_monitor_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
+#include "tables/updatetab.h"
+#include "tables/updatetab_view.h"
 #include "update/firmware_kv3_verpacken.h"
 #include "update/firmware_kv3_verpacken_view.h"
 #include "update/program_update.h"
@@ -45,6 +53,16 @@ int main(int argc, char** argv) {
   kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
   ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
 
+  kv::RoutedComm datenaustausch_due(ports, opener);
+  kv::Datenaustausch datenaustausch(datenaustausch_due, settings, clock, ui, dateiwahl);
+  ui.RegisterView<kv::Datenaustausch, kv::DatenaustauschView>();
+  windows.Datenaustausch = &datenaustausch;
+
+  kv::RoutedComm power_monitor_due(ports, opener);
+  kv::PowerMonitor power_monitor(power_monitor_due, settings, clock, ui);
+  ui.RegisterView<kv::PowerMonitor, kv::PowerMonitorView>();
+  windows.PowerMonitor = &power_monitor;
+
   kv::FirmwareKV3Verpacken packer(settings, ui);
   ui.RegisterView<kv::FirmwareKV3Verpacken, kv::FirmwareKV3VerpackenView>();
   windows.FirmwareKV3Verpacken = &packer;
@@ -58,6 +76,17 @@ int main(int argc, char** argv) {
   kv::UpdateproKv3 update_kv3(updatepro_kv3_duep, settings, clock, ui, verbindungstest, dateiwahl);
   ui.RegisterView<kv::UpdateproKv3, kv::ProgramUpdateView>();
   windows.UpdateproKv3 = &update_kv3;
+
+  kv::RoutedComm updatetab_duep(ports, opener);
+  kv::updatetab update_tables(updatetab_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::updatetab, kv::UpdatetabView>();
+  windows.updatetab = &update_tables;
+
+  // The modem window keeps its port open while it is shown.
+  kv::RoutedComm modem_due(ports, opener);
+  kv::Modem modem(modem_due, settings, clock, ui);
+  ui.RegisterView<kv::Modem, kv::ModemView>();
+  windows.Modem = &modem;
 
   kv::Start start(settings, ui, windows);
   start.Load();

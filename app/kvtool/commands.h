@@ -32,6 +32,10 @@ int RunImage(Tool& tool, const ToolArgs& args);
 int RunProgram(Tool& tool, const ToolArgs& args);
 int RunPack(Tool& tool, const ToolArgs& args);
 int RunUpdateProgram(Tool& tool, const ToolArgs& args);
+// cmd_upload.cpp
+int RunUploadTables(Tool& tool, const ToolArgs& args);
+// cmd_power.cpp
+int RunPower(Tool& tool, const ToolArgs& args);
 
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();

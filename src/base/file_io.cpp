@@ -80,14 +80,18 @@ void ReadInto(int fd, Bytes& content, std::size_t limit, const std::string& path
 
 int OpenForReading(const std::string& path) {
   int fd;
+  // Without O_NONBLOCK the opening of a FIFO waits for a writer that may never come.
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     throw FileError(OpenFailure(path));
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  // The reads themselves block as usual; a FIFO without a writer then reads as empty.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     throw FileError(OpenFailure(path));
   }

@@ -187,7 +187,10 @@ Bytes QtCommControl::ReadAll() {
 void QtCommControl::SetDtr(bool on) {
   dtr_ = on;
   if (port_.isOpen() && !port_.setDataTerminalReady(on)) {
-    Fail("DTR fehlgeschlagen");
+    // A port without the line (a pseudo-terminal) still carries data: it stays open.
+    const std::string detail = port_.errorString().toStdString();
+    port_.clearError();
+    throw PortError("DTR fehlgeschlagen " + device_ + ": " + detail);
   }
 }
 

@@ -43,11 +43,11 @@ std::string PowerMonitor::PresetRangeText() {
 }
 
 std::string PowerMonitor::LogOpenFailedText() const {
-  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
+  return log_.path() + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
 }
 
 std::string PowerMonitor::LogWriteFailedText() const {
-  return Cp1252ToUtf8(log_.path()) + " lässt sich nicht schreiben: Überwachung beendet!";
+  return log_.path() + " lässt sich nicht schreiben: Überwachung beendet!";
 }
 
 void PowerMonitor::Load() {
@@ -126,12 +126,15 @@ void PowerMonitor::PowerTimerTick() {
   }
   const Operation running(*this);
   tick_running_ = true;
+  last_outcome_.reset();
   Bytes reply;
   if (!StopRequested) {
     const PowerRequest request = BuildPowerRequest(PresetLevel);
     // A level set while the exchange runs waits for the next request.
     PresetLevel = request.PresetLevel;
-    reply = dialogue_.Exchange(request.text, false).data;
+    ExchangeResult result = dialogue_.Exchange(request.text, false);
+    last_outcome_ = result.outcome;
+    reply = std::move(result.data);
     if (reply.empty()) {
       StopRequested = true;
     }

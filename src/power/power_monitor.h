@@ -50,6 +50,8 @@ class PowerMonitor final : public Window {
   void PowerTimerTick();
 
   bool Monitoring() const { return PowerTimer.enabled; }
+  // How the last tick's exchange ended (a device's "R" ends monitoring without a message).
+  std::optional<ExchangeOutcome> LastExchangeOutcome() const { return last_outcome_; }
 
   std::string Caption = "Stromversorgungsmonitor der Kelvane";
   Button MonitorStart{"Start"};
@@ -105,6 +107,7 @@ class PowerMonitor final : public Window {
   Dialogue dialogue_;
   PowerLog log_;
   bool tick_running_ = false;
+  std::optional<ExchangeOutcome> last_outcome_;
   bool close_after_stop_ = false;
   double run_start_ = 0.0;
   std::deque<PowerSample> samples_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,9 @@ class updatetab final : public Window {
   // Beside Go: the blocks sent, the time since "Update Start" and the time still to go.
   ProgressBar Fortschritt{0, kTableBlocks, "", true};
 
+  // Told whenever Go or Fortschritt may have changed during an upload (kvtool prints them).
+  std::function<void()> on_progress;
+
   // The text image of the last file read for each box; used only while its box is ticked.
   Bytes MesTable;
   Bytes ParTable;
@@ -85,7 +90,9 @@ class updatetab final : public Window {
   int blocks_accepted_ = 0;
 };
 
-// The text beside the progress bar: "12 von 64 Blöcken, 0:05 vergangen, noch etwa 0:09".
-std::string UploadProgressText(int accepted, int total, double elapsed, double remaining);
+// The text beside the progress bar: "12 von 64 Blöcken, 0:05 vergangen, noch etwa 0:09"; the
+// last part only while the upload runs.
+std::string UploadProgressText(int accepted, int total, double elapsed,
+                               std::optional<double> remaining);
 
 }  // namespace kv

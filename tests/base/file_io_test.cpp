@@ -64,6 +64,9 @@ TEST(FileIo, ReadsAreBoundedAndNoticeTheirErrors) {
   // Reading a process's memory from address 0 fails (EIO); what came before is no content.
   EXPECT_THROW(ReadFileBytes("/proc/self/mem", kBound), FileError);
   EXPECT_EQ(ReadFileBytes("/dev/null", kBound), "");
+  // A FIFO nobody writes to reads as empty instead of waiting for a writer.
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("pipe"), kBound), "");
 
   // An endless file is read only to the length asked for.
   EXPECT_EQ(ReadFilePrefix("/dev/zero", 300000), std::string(300000, '\0'));

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QValueAxis>
+#include <array>
+#include <cstdint>
+
+#include "base/qt_ui.h"
+#include "power/power_monitor.h"
+
+namespace kv {
+
+// The power-supply monitor: the three buttons, the six values with the chart of the run beside
+// them, the level to simulate, and the traffic box.
+class PowerMonitorView final : public QtDialogView {
+ public:
+  PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* parent);
+  void Render() override;
+
+ private:
+  QPushButton* AddButton(const Button& button, const char* name);
+  QLineEdit* AddBox(const char* name, const Label& label);
+  QLabel* AddLabel(const Label& label, const char* name);
+  void BuildChart();
+  void RenderChart();
+
+  PowerMonitor& logic_;
+  QPushButton* monitor_start_;
+  QPushButton* monitor_stop_;
+  QPushButton* verlassen_;
+  QLabel* label_battery_capacity_;
+  QLineEdit* battery_capacity_;
+  QLabel* label_battery_voltage_;
+  QLineEdit* battery_voltage_;
+  QLabel* label_operation_voltage_;
+  QLineEdit* operation_voltage_;
+  QLabel* label_battery_check_capacity_;
+  QLineEdit* battery_check_capacity_;
+  QLabel* label_temperature_;
+  QLineEdit* temperature_;
+  QLabel* label_charge_controller_state_;
+  QLineEdit* charge_controller_state_;
+  QPushButton* c_preset_;
+  QLineEdit* t_preset_;
+  QLabel* label_percent_;
+  QLabel* label_datanz_;
+  QPlainTextEdit* datanz_;
+  QChartView* chart_view_ = nullptr;
+  QChart* chart_ = nullptr;
+  std::array<QLineSeries*, 5> series_{};
+  QValueAxis* time_axis_ = nullptr;
+  QValueAxis* percent_axis_ = nullptr;
+  QValueAxis* volt_axis_ = nullptr;
+  std::uint64_t drawn_version_ = ~std::uint64_t{0};
+};
+
+}  // namespace kv

@@ -1,0 +1,176 @@
+#include "modem/modem_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "base/clock.h"
+#include "sim/sim_config.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port.h"
+#include "support/qt_app.h"
+
+namespace kv {
+namespace {
+
+SimConfig ModemConfig() {
+  auto config = ParseSimName("sim:MODEM");
+  if (!config) {
+    throw std::runtime_error("sim:MODEM");
+  }
+  return *config;
+}
+
+// The window in real time against the simulated modem in this process.
+struct ViewBench {
+  ViewBench() {
+    test::QtApp();
+    ui.RegisterView<Modem, ModemView>();
+  }
+  SteadyClock clock;
+  QtUi ui;
+  Settings settings;
+  SimDevice device{ModemConfig()};
+  SimPort port{device, clock};
+  Modem modem{port, settings, clock, ui};
+};
+
+QDialog* OpenModemWindow() {
+  return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
+
+TEST(ModemView, EveryControlIsNamedAndDescribed) {
+  ViewBench bench;
+  struct Expected {
+    const char* name;
+    const char* accessible;
+  } const controls[] = {
+      {"TAKZ", "AKZ"},
+      {"TDAT", "Datum"},
+      {"TUHR", "Uhrzeit"},
+      {"TMST", "MST-Nr."},
+      {"TPAR", "Parameter"},
+      {"TBEW", "Bewertungszeichen"},
+      {"TMEW", "Messwert"},
+      {"Command2", "AKZ/Datum/Uhrzeit -> Modem"},
+      {"Command3", "Messwert -> Modem"},
+      {"Command1", "Verlassen"},
+      {"Command4", "Sendebefehl"},
+      {"Command5", "Script senden"},
+      {"datanz", "Ausgetauschte Daten"},
+      {"Label1", "AKZ"},
+      {"Label7", "Messwert"},
+  };
+  QString title;
+  std::vector<std::string> problems;
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = OpenModemWindow();
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    for (const Expected& c : controls) {
+      auto* widget = dialog->findChild<QWidget*>(QString::fromUtf8(c.name));
+      if (widget == nullptr) {
+        problems.push_back(std::string(c.name) + " missing");
+        continue;
+      }
+      if (widget->accessibleName() != QString::fromUtf8(c.accessible)) {
+        problems.push_back(std::string(c.name) + " named " +
+                           widget->accessibleName().toStdString());
+      }
+      if (widget->accessibleDescription() != QString::fromUtf8(c.name)) {
+        problems.push_back(std::string(c.name) + " described " +
+                           widget->accessibleDescription().toStdString());
+      }
+    }
+    auto* button = dialog->findChild<QPushButton*>(QStringLiteral("Command2"));
+    if (button != nullptr && button->text() != QStringLiteral("AKZ/Datum/Uhrzeit -> Modem")) {
+      problems.push_back("Command2 caption " + button->text().toStdString());
+    }
+    // Only a close box: no minimise or maximise.
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    if ((flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0) {
+      problems.push_back("minimise or maximise box");
+    }
+    dialog->reject();
+  });
+  bench.ui.ShowModal(bench.modem);
+  EXPECT_EQ(title, QStringLiteral("Modem-RLX"));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // The close box closed the port as Verlassen does.
+  EXPECT_FALSE(bench.device.attached());
+}
+
+TEST(ModemView, TypingAValueMakesCommand3TheDefaultAndEnterSendsIt) {
+  ViewBench bench;
+  bool default_before = true;
+  bool default_after = false;
+  QString traffic;
+  QString shown_value;
+  bool focus_on_point = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = OpenModemWindow();
+    ASSERT_NE(dialog, nullptr);
+    auto* command3 = dialog->findChild<QPushButton*>(QStringLiteral("Command3"));
+    ASSERT_NE(command3, nullptr);
+    default_before = command3->isDefault();
+    const auto type = [&](const char* name, const char* text) {
+      auto* edit = dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
+      edit->setFocus();
+      edit->insert(QString::fromUtf8(text));  // as typed: textEdited reaches the logic
+      return edit;
+    };
+    type("TMST", "00001234");
+    type("TPAR", "0017");
+    QLineEdit* value = type("TMEW", "12.5");
+    default_after = command3->isDefault();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(value, &enter);
+    traffic = dialog->findChild<QPlainTextEdit*>(QStringLiteral("datanz"))->toPlainText();
+    shown_value = value->text();
+    focus_on_point = dialog->focusWidget() == dialog->findChild<QLineEdit*>(QStringLiteral("TMST"));
+    dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+  });
+  bench.ui.ShowModal(bench.modem);
+  EXPECT_FALSE(default_before);
+  EXPECT_TRUE(default_after);
+  EXPECT_EQ(traffic, QStringLiteral("PC -> Modem  S\nPC <- Modem  A\n"
+                                    "PC -> Modem  #00001234: 0017    12.5 <CR>\nPC <- Modem  A"));
+  EXPECT_EQ(shown_value, QStringLiteral(" 12.5"));
+  EXPECT_TRUE(focus_on_point);
+  EXPECT_FALSE(bench.device.attached());
+  EXPECT_TRUE(bench.modem.CloseRequested());
+}
+
+TEST(ModemView, AStopMovesTheFocusToTheFieldAtFault) {
+  ViewBench bench;
+  bool focus_on_parameter = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = OpenModemWindow();
+    ASSERT_NE(dialog, nullptr);
+    auto* point = dialog->findChild<QLineEdit*>(QStringLiteral("TMST"));
+    point->setFocus();
+    point->insert(QStringLiteral("00001234"));
+    // The box about the parameter is answered at once.
+    QTimer::singleShot(0, [] {
+      if (auto* box = QApplication::activeModalWidget(); box != nullptr) {
+        qobject_cast<QDialog*>(box)->accept();
+      }
+    });
+    dialog->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    focus_on_parameter =
+        dialog->focusWidget() == dialog->findChild<QLineEdit*>(QStringLiteral("TPAR"));
+    dialog->reject();
+  });
+  bench.ui.ShowModal(bench.modem);
+  EXPECT_TRUE(focus_on_parameter);
+  EXPECT_EQ(bench.device.steps(), 0);
+}
+
+}  // namespace
+}  // namespace kv
