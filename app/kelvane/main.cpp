@@ -20,6 +20,8 @@
 #include "power/power_monitor_view.h"
 #include "shell/start.h"
 #include "shell/start_view.h"
+#include "tables/updatetab.h"
+#include "tables/updatetab_view.h"
 #include "update/firmware_kv3_verpacken.h"
 #include "update/firmware_kv3_verpacken_view.h"
 #include "update/program_update.h"
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
   kv::UpdateproKv3 update_kv3(updatepro_kv3_duep, settings, clock, ui, verbindungstest, dateiwahl);
   ui.RegisterView<kv::UpdateproKv3, kv::ProgramUpdateView>();
   windows.UpdateproKv3 = &update_kv3;
+
+  kv::RoutedComm updatetab_duep(ports, opener);
+  kv::updatetab update_tables(updatetab_duep, settings, clock, ui, verbindungstest, dateiwahl);
+  ui.RegisterView<kv::updatetab, kv::UpdatetabView>();
+  windows.updatetab = &update_tables;
 
   // The modem window keeps its port open while it is shown.
   kv::RoutedComm modem_due(ports, opener);

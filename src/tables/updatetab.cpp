@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "base/errors.h"
+#include "base/transfer_progress.h"
 
 namespace kv {
 namespace {
@@ -33,18 +33,16 @@ constexpr double kProgressRefresh = 1.0;
 // and 256 bytes, "A". The estimate before the first block is measured.
 constexpr double kBlockLineTime = (1 + 1 + 8 + 256 + 1) * 10.0 / 19200.0;
 
-std::string MinutesSeconds(double seconds) {
-  const long whole = std::lround(std::max(0.0, seconds));
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-  return text;
-}
-
 }  // namespace
 
-std::string UploadProgressText(int accepted, int total, double elapsed, double remaining) {
-  return std::to_string(accepted) + " von " + std::to_string(total) + " Blöcken, " +
-         MinutesSeconds(elapsed) + " vergangen, noch etwa " + MinutesSeconds(remaining);
+std::string UploadProgressText(int accepted, int total, double elapsed,
+                               std::optional<double> remaining) {
+  std::string text = std::to_string(accepted) + " von " + std::to_string(total) + " Blöcken, " +
+                     MinutesSeconds(elapsed) + " vergangen";
+  if (remaining) {
+    text += ", noch etwa " + MinutesSeconds(*remaining);
+  }
+  return text;
 }
 
 updatetab::updatetab(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
@@ -176,8 +174,11 @@ void updatetab::ShowProgress() {
   }
   Fortschritt.maximum = kTableBlocks;
   Fortschritt.value = blocks_accepted_;
-  Fortschritt.text = UploadProgressText(blocks_accepted_, kTableBlocks, now - upload_start_,
-                                        uploading_ ? left * per_block : 0.0);
+  // The time still to go is measured from the blocks alone: the connection test and the
+  // switch-over before them say nothing about the pace of the line.
+  Fortschritt.text =
+      UploadProgressText(blocks_accepted_, kTableBlocks, now - upload_start_,
+                         uploading_ ? std::optional<double>(left * per_block) : std::nullopt);
 }
 
 void updatetab::EndTransfer() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,9 @@ class updatetab final : public Window {
   int blocks_accepted_ = 0;
 };
 
-// The text beside the progress bar: "12 von 64 Blöcken, 0:05 vergangen, noch etwa 0:09".
-std::string UploadProgressText(int accepted, int total, double elapsed, double remaining);
+// The text beside the progress bar: "12 von 64 Blöcken, 0:05 vergangen, noch etwa 0:09"; the
+// last part only while the upload runs.
+std::string UploadProgressText(int accepted, int total, double elapsed,
+                               std::optional<double> remaining);
 
 }  // namespace kv

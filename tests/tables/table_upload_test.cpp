@@ -399,7 +399,7 @@ TEST(TableUploadTest, ProgressBarCountsBlocksAndTime) {
   EXPECT_EQ(seen.back().value, 64);
   EXPECT_EQ(rig.window.Fortschritt.value, 64);
   EXPECT_EQ(rig.window.Fortschritt.maximum, 64);
-  EXPECT_EQ(rig.window.Fortschritt.text, UploadProgressText(64, 64, took, 0.0));
+  EXPECT_EQ(rig.window.Fortschritt.text, UploadProgressText(64, 64, took, std::nullopt));
   EXPECT_EQ(seen.front().text.rfind("0 von 64 Blöcken, 0:00 vergangen, noch etwa 0:", 0), 0u);
 }
 

@@ -1,0 +1,123 @@
+#include "tables/updatetab_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "base/clock.h"
+#include "sim/sim_port.h"
+#include "support/qt_app.h"
+#include "tables/updatetab_rig.h"
+
+namespace kv {
+namespace {
+
+using test::ChooserStub;
+using test::TableData;
+
+// The chooser on screen: it answers from its list as soon as it is shown.
+class ChooserStubView final : public QtDialogView {
+ public:
+  ChooserStubView(ChooserStub& logic, QtUi& ui, QWidget* parent)
+      : QtDialogView(logic, ui, parent) {}
+  void Render() override {}
+};
+
+struct ViewRig {
+  ViewRig() {
+    test::QtApp();
+    settings.ComPort = "1";
+    ui.RegisterView<ChooserStub, ChooserStubView>();
+    ui.RegisterView<updatetab, UpdatetabView>();
+    logic.Load();
+    view = std::make_unique<UpdatetabView>(logic, ui, nullptr);
+  }
+  template <class W>
+  W* Find(const char* name) {
+    return view->findChild<W*>(QString::fromUtf8(name));
+  }
+
+  SteadyClock clock;
+  SimRegistry devices;
+  std::unique_ptr<CommControl> duep = OpenSimPort("sim:KV3", clock, devices);
+  std::unique_ptr<CommControl> due = OpenSimPort("sim:KV3", clock, devices);
+  Settings settings;
+  QtUi ui;
+  Verbindungstest verbindungstest{*due, settings, clock, ui};
+  ChooserStub chooser{settings};
+  updatetab logic{*duep, settings, clock, ui, verbindungstest, chooser};
+  std::unique_ptr<UpdatetabView> view;
+};
+
+TEST(UpdatetabView, EveryControlCarriesItsNameAndCaption) {
+  ViewRig rig;
+  EXPECT_EQ(rig.view->windowTitle(), QStringLiteral("Update Tabellen"));
+  const struct {
+    const char* name;
+    const char* caption;
+  } controls[] = {
+      {"ChMes", "Messstellentabelle"}, {"ChPar", "Parametertabelle"},
+      {"ChZuo", "Zuordnungstabelle"},  {"TabStart", "Update Start"},
+      {"TabEnd", "Verlassen"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    auto* widget = rig.Find<QAbstractButton>(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(widget->accessibleDescription(), QString::fromUtf8(c.name));
+  }
+  for (const char* name : {"Go", "Fortschritt", "FortschrittText"}) {
+    SCOPED_TRACE(name);
+    QWidget* widget = rig.Find<QWidget>(name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(widget->accessibleName().isEmpty());
+    EXPECT_EQ(widget->accessibleDescription(), QString::fromUtf8(name));
+  }
+  EXPECT_FALSE(rig.Find<QPushButton>("TabStart")->isEnabled());
+  EXPECT_TRUE(rig.Find<QLineEdit>("Go")->isReadOnly());
+}
+
+TEST(UpdatetabView, BoxClicksLoadThroughTheChooserAndStartFollows) {
+  ViewRig rig;
+  rig.chooser.answers = {TableData("good.zuo"), TableData("good.mes"), TableData("good.par")};
+  rig.Find<QCheckBox>("ChZuo")->click();
+  EXPECT_EQ(rig.Find<QLineEdit>("Go")->text(),
+            QStringLiteral("Zuordnungstabelle wird geladen ... O.K.!"));
+  rig.Find<QCheckBox>("ChMes")->click();
+  rig.Find<QCheckBox>("ChPar")->click();
+  EXPECT_EQ(rig.chooser.filters, (std::vector<std::string>{"*.zuo", "*.mes", "*.par"}));
+  EXPECT_TRUE(rig.logic.ChMes.checked && rig.logic.ChPar.checked && rig.logic.ChZuo.checked);
+  EXPECT_TRUE(rig.Find<QPushButton>("TabStart")->isEnabled());
+  // Unticking by hand: no chooser, Start off again.
+  rig.Find<QCheckBox>("ChPar")->click();
+  EXPECT_FALSE(rig.Find<QCheckBox>("ChPar")->isChecked());
+  EXPECT_FALSE(rig.Find<QPushButton>("TabStart")->isEnabled());
+  EXPECT_EQ(rig.Find<QLineEdit>("Go")->text(), QString());
+  EXPECT_EQ(rig.chooser.filters.size(), 3u);
+}
+
+TEST(UpdatetabView, ShowsProgressAndLeaveClosesTheWindow) {
+  ViewRig rig;
+  rig.logic.Go.text = ">>>>>";
+  rig.logic.Fortschritt.value = 12;
+  rig.logic.Fortschritt.text = UploadProgressText(12, 64, 3.2, 7.0);
+  rig.view->Render();
+  EXPECT_EQ(rig.Find<QLineEdit>("Go")->text(), QStringLiteral(">>>>>"));
+  EXPECT_EQ(rig.Find<QProgressBar>("Fortschritt")->value(), 12);
+  EXPECT_EQ(rig.Find<QProgressBar>("Fortschritt")->maximum(), 64);
+  EXPECT_EQ(rig.Find<QLabel>("FortschrittText")->text(),
+            QString::fromUtf8("12 von 64 Blöcken, 0:03 vergangen, noch etwa 0:07"));
+  rig.Find<QPushButton>("TabEnd")->click();
+  EXPECT_TRUE(rig.logic.CloseRequested());
+}
+
+}  // namespace
+}  // namespace kv
