@@ -42,6 +42,8 @@ void PrintUsage(std::ostream& out) {
          "        ident=none           answers \"K\" with \"N\" + CR\n"
          "        level=TEXT           software level in the identity\n"
          "        mode=update          starts in update mode\n"
+         "        values=FILE          the measured values it serves, one a line:\n"
+         "                             OFFICE POINT PARAMETER MARK VALUE\n"
          "        silent=STEPS  refuse=STEPS  drop=STEPS  badcheck=STEPS  corrupt=STEPS\n"
          "        garbage=STEPS[:TEXT]  extra=STEPS[:TEXT]  wait=STEPS:COUNT  delay=STEPS:MS\n"
          "STEPS   * or step numbers, e.g. 1,2; TEXT may hold %XX for any byte.\n"

@@ -9,6 +9,8 @@
 #include "chooser/dateiwahl_view.h"
 #include "chooser/qt_chooser_file_system.h"
 #include "common/device_opener.h"
+#include "exchange/datenaustausch.h"
+#include "exchange/datenaustausch_view.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
@@ -50,6 +52,11 @@ int main(int argc, char** argv) {
   kv::QtChooserFileSystem chooser_files;
   kv::Dateiwahl dateiwahl(settings, ui, chooser_files);
   ui.RegisterView<kv::Dateiwahl, kv::DateiwahlView>();
+
+  kv::RoutedComm datenaustausch_due(ports, opener);
+  kv::Datenaustausch datenaustausch(datenaustausch_due, settings, clock, ui, dateiwahl);
+  ui.RegisterView<kv::Datenaustausch, kv::DatenaustauschView>();
+  windows.Datenaustausch = &datenaustausch;
 
   kv::RoutedComm power_monitor_due(ports, opener);
   kv::PowerMonitor power_monitor(power_monitor_due, settings, clock, ui);

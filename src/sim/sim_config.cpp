@@ -194,6 +194,14 @@ bool ReadOption(std::string_view option, SimConfig& config, std::string* error) 
     config.software_level = *text;
     return true;
   }
+  if (key == "values") {
+    auto values = ReadSimValues(std::string(value), error);
+    if (!values) {
+      return false;
+    }
+    config.values = std::move(*values);
+    return true;
+  }
   if (key == "mode") {
     if (value != "update") {
       return Fail(error, "mode takes only 'update'");

@@ -15,6 +15,8 @@
 //                               16-character text per model. Taken as given, so a longer or
 //                               shorter TEXT gives a longer or shorter identity.
 //           mode=update         starts in update mode (still there from an earlier run)
+//           values=FILE         the measured values it serves (see sim_values.h); default a
+//                               few points of the offices 123 and 456
 //
 //   Fault options, each at chosen STEPS:
 //           silent=STEPS        does not take the unit and stays silent: a call is not
@@ -64,6 +66,7 @@
 
 #include "base/bytes.h"
 #include "link/line_settings.h"
+#include "sim/sim_values.h"
 
 namespace kv {
 
@@ -116,7 +119,8 @@ struct SimConfig {
   LineSettings line{9600, 'E', 7, 1};  // the dialogue line the device listens on
   bool has_identity = true;
   bool starts_in_update_mode = false;
-  std::optional<Bytes> software_level;  // nullopt: DefaultSoftwareLevel(model)
+  std::optional<Bytes> software_level;          // nullopt: DefaultSoftwareLevel(model)
+  std::optional<std::vector<SimValue>> values;  // nullopt: DefaultSimValues()
   std::vector<SimFault> faults;
   SimTiming timing;
 

@@ -65,11 +65,10 @@ const SimDevice::Request* SimDevice::DialogueRequest(char letter) {
       // The PC's acknowledgement or its "no": nothing to answer.
       {'A', 1, &SimDevice::HandleQuiet},
       {'N', 1, &SimDevice::HandleQuiet},
-      // Known kinds this device does not serve: taken whole, then refused.
-      {'Z', 0, &SimDevice::HandleUnserved},
-      {'J', 0, &SimDevice::HandleUnserved},
-      {'P', 1, &SimDevice::HandleUnserved},
-      {'T', 1, &SimDevice::HandleUnserved},
+      {'Z', 0, &SimDevice::HandleValueQuery},
+      {'J', 0, &SimDevice::HandleValueQuery},
+      {'P', 1, &SimDevice::HandleCollectiveQuery},
+      {'T', 1, &SimDevice::HandleTimeQuery},
       {'>', 3, &SimDevice::HandlePowerStatus},
   };
   for (const Request& request : kDialogueRequests) {

@@ -17,9 +17,10 @@
 //   dialogue  the configured line (e.g. 9600,E,7,1); units are calls and requests; refusal "R".
 //             "S" is a call and is answered "A"; after it one request follows, handled by the
 //             handler of its kind (see kDialogueRequests in sim_device.cpp): "K" gives the
-//             identity + CR (or "N" + CR without identity); "@UPDATEREQ" + CR switches to update
-//             mode and is answered "@UPDATEACK" + CR on the update line (the "A" of the call in
-//             front of it is held back, so the PC sees the acknowledgement alone). Requests this
+//             identity + CR (or "N" + CR without identity); the queries "Z", "J", "P" and "T" are
+//             answered from the device's values (sim_queries.cpp); "@UPDATEREQ" + CR switches to
+//             update mode and is answered "@UPDATEACK" + CR on the update line (the "A" of the call
+//             in front of it is held back, so the PC sees the acknowledgement alone). Requests this
 //             device does not serve are answered "R", which ends the exchange on the PC side
 //             without an acknowledgement. Outside a call every character but "S" is taken
 //             quietly, such as the PC's "A" and "N" after a reply.
@@ -220,6 +221,14 @@ class SimDevice {
   // Modem handlers (sim_modem.cpp).
   Reply HandleModemMessage(double time, const Bytes& message);
 
+  // Query handlers (sim_queries.cpp): "Z" and "J", "P", "T".
+  Reply HandleValueQuery(double time, const Bytes& request);
+  Reply HandleCollectiveQuery(double time, const Bytes& request);
+  Reply HandleTimeQuery(double time, const Bytes& request);
+  const std::vector<SimValue>& Values() const;
+  Bytes ValueEntry(std::size_t index) const;
+  Reply ValueReply(char letter, const std::vector<std::size_t>& chosen, bool multi_frame);
+
   SimConfig config_;
   LineSight sight_;
   Mode mode_ = Mode::kDialogue;
@@ -240,6 +249,7 @@ class SimDevice {
   std::vector<Bytes> units_;
   std::optional<double> dropped_at_;
   std::optional<double> dtr_off_since_;
+  int queries_served_ = 0;  // the values drift a little from query to query
 
   double pc_free_at_ = 0.0;      // the PC's sender is busy until then
   double device_free_at_ = 0.0;  // the device's sender is busy until then

@@ -37,7 +37,7 @@ FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, 
   layout->addWidget(text_ziel_);
   layout->addSpacing(8);
   layout->addWidget(co_start_, 0, Qt::AlignRight);
-  setMinimumWidth(420);
+  setMinimumWidth(420);  // room for a path
 
   connect(text_quelle_, &QLineEdit::textEdited, this,
           [this](const QString& text) { logic_.TextQuelle.text = text.toStdString(); });
@@ -45,7 +45,7 @@ FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, 
           [this](const QString& text) { logic_.TextZiel.text = text.toStdString(); });
   connect(co_start_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.CoStartClick(); }); });
-  Render();
+  FitWindow();
 }
 
 void FirmwareKV3VerpackenView::Render() {

@@ -51,7 +51,7 @@ ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidg
   buttons->addStretch(1);
   buttons->addWidget(pro_end_);
   layout->addLayout(buttons);
-  setMinimumWidth(480);
+  setMinimumWidth(480);  // room for the progress line
 
   connect(ch_pro_, &QCheckBox::clicked, this, [this](bool checked) {
     Run([this, checked] {
@@ -62,7 +62,7 @@ ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidg
   connect(pro_start_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.ProStartClick(); }); });
   connect(pro_end_, &QPushButton::clicked, this, [this] { Run([this] { logic_.proEndClick(); }); });
-  Render();
+  FitWindow();
 }
 
 void ProgramUpdateView::Render() {

@@ -138,11 +138,10 @@ TEST(SimDeviceDialogue, UnitsOutsideACallAndUnservedRequests) {
       // outside a call only "S" is answered
       {{"K", "A", "N", "P", "\r"}, {"", "", "", "", ""}},
       // a request the device does not serve ends the exchange with "R"
-      {{"S", "P"}, {"A", "R"}},
-      {{"S", "T"}, {"A", "R"}},
+      {{"S", "Q"}, {"A", "R"}},
       {{"S", "x"}, {"A", "R"}},
-      // requests with fields are taken up to CR first
-      {{"S", "J    12345678:     ", "\r"}, {"A", "", "R"}},
+      // requests with fields are taken up to CR first (and these fields are refused)
+      {{"S", "J    1234567x:     ", "\r"}, {"A", "", "R"}},
       // the PC's "N" after a wrong answer cancels the call quietly; so does its "A"
       {{"S", "N", "K"}, {"A", "", ""}},
       {{"S", "A", "K"}, {"A", "", ""}},

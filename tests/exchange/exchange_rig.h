@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "base/ui.h"
+#include "exchange/datenaustausch.h"
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
+#include "support/recording_ui.h"
+
+namespace kv::test {
+
+// The file chooser as the window sees it: shown, it answers with `answer` and closes.
+class StubChooser final : public Window {
+ public:
+  explicit StubChooser(Settings& settings) : settings_(settings) {}
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Activate() override {
+    ++shown;
+    filter = settings_.ChooserFilter;
+    proposal = settings_.ChooserPath;
+    settings_.ChooserPath = answer;
+    Close();
+  }
+  std::string answer;
+  std::string filter;
+  std::string proposal;
+  int shown = 0;
+
+ private:
+  Settings& settings_;
+};
+
+// The window on a scripted device: "S" is answered "A", every request by `reply`, the PC's
+// "A"/"N" quietly.
+struct ExchangeRig {
+  ExchangeRig() {
+    due.peer = [this](FakeComm& c, const std::string& written) {
+      if (written == "S") {
+        c.Deliver("A", 0.01);
+      } else if (written != "A" && written != "N") {
+        requests.push_back(written);
+        const std::string answer = reply(written);
+        if (!answer.empty()) {
+          c.Deliver(answer, 0.05);
+        }
+      }
+    };
+  }
+
+  FakeClock clock;
+  RecordingUi ui{clock};
+  FakeComm due{clock};
+  Settings settings;
+  StubChooser chooser{settings};
+  Datenaustausch window{due, settings, clock, ui, chooser};
+  std::vector<std::string> requests;
+  std::function<std::string(const std::string&)> reply = [](const std::string&) {
+    return std::string();
+  };
+};
+
+}  // namespace kv::test
