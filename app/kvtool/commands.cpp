@@ -17,6 +17,13 @@ constexpr ToolCommand kCommands[] = {
      "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
      "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
      &RunImage},
+    {"upload-tables", "upload-tables MES PAR ZUO",
+     "Tabellenupdate wie im Fenster \"Update Tabellen\": lädt und prüft die drei Tabellen, "
+     "verknüpft sie, sucht die Kelvane (auf der Update-Leitung, sonst mit Verbindungstest und "
+     "Umschaltung) und überträgt das Tabellenabbild in dem Format, das das Gerät wählt; der "
+     "Fortschritt steht auf der Fehlerausgabe, Erfolg nur bei \"Tabellenupdate erfolgreich "
+     "abgeschlossen!\".",
+     &RunUploadTables},
     {"program", "program DATEI [--out ABBILD]",
      "Lädt eine Programmdatei (*.pro für KV II, *.pr3 für KV III) mit allen Prüfungen wie das "
      "Update-Fenster; --out schreibt das entschlüsselte Programmabbild (bei KV II mit "

@@ -32,6 +32,8 @@ int RunImage(Tool& tool, const ToolArgs& args);
 int RunProgram(Tool& tool, const ToolArgs& args);
 int RunPack(Tool& tool, const ToolArgs& args);
 int RunUpdateProgram(Tool& tool, const ToolArgs& args);
+// cmd_upload.cpp
+int RunUploadTables(Tool& tool, const ToolArgs& args);
 // cmd_power.cpp
 int RunPower(Tool& tool, const ToolArgs& args);
 
