@@ -45,6 +45,14 @@ constexpr ToolCommand kCommands[] = {
      "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
      "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage.",
      &RunPower},
+    {"modem",
+     "modem clock --akz N --date N --time N | modem value --mst N --par N [--bew C] --mew TEXT "
+     "| modem dtr",
+     "Modem-Test wie im Fenster Modem-RLX: clock sendet AKZ/Datum/Uhrzeit, value den Messwert "
+     "(mit denselben Prüfungen und Meldungen), dtr gibt den DTR-Impuls und zeigt, was das Modem "
+     "dann sendet. Der Datenverkehr steht auf der Standardausgabe; Erfolg nur, wenn das Modem "
+     "mit \"A\" angenommen (bei dtr: etwas gesendet) hat.",
+     &RunModem},
 };
 
 }  // namespace

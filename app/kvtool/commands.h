@@ -36,6 +36,8 @@ int RunUpdateProgram(Tool& tool, const ToolArgs& args);
 int RunUploadTables(Tool& tool, const ToolArgs& args);
 // cmd_power.cpp
 int RunPower(Tool& tool, const ToolArgs& args);
+// cmd_modem.cpp
+int RunModem(Tool& tool, const ToolArgs& args);
 
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();
