@@ -35,6 +35,9 @@ int RunUpdateProgram(Tool& tool, const ToolArgs& args);
 // cmd_power.cpp
 int RunPower(Tool& tool, const ToolArgs& args);
 
+// cmd_query.cpp
+int RunQuery(Tool& tool, const ToolArgs& args);
+
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();
 
