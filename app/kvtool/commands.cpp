@@ -23,6 +23,13 @@ constexpr ToolCommand kCommands[] = {
      "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
      "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
      &RunImage},
+    {"upload-tables", "upload-tables MES PAR ZUO",
+     "Tabellenupdate wie im Fenster \"Update Tabellen\": lädt und prüft die drei Tabellen, "
+     "verknüpft sie, sucht die Kelvane (auf der Update-Leitung, sonst mit Verbindungstest und "
+     "Umschaltung) und überträgt das Tabellenabbild in dem Format, das das Gerät wählt; der "
+     "Fortschritt steht auf der Fehlerausgabe, Erfolg nur bei \"Tabellenupdate erfolgreich "
+     "abgeschlossen!\".",
+     &RunUploadTables},
     {"program", "program DATEI [--out ABBILD]",
      "Lädt eine Programmdatei (*.pro für KV II, *.pr3 für KV III) mit allen Prüfungen wie das "
      "Update-Fenster; --out schreibt das entschlüsselte Programmabbild (bei KV II mit "
@@ -44,6 +51,14 @@ constexpr ToolCommand kCommands[] = {
      "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
      "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage.",
      &RunPower},
+    {"modem",
+     "modem clock --akz N --date N --time N | modem value --mst N --par N [--bew C] --mew TEXT "
+     "| modem dtr",
+     "Modem-Test wie im Fenster Modem-RLX: clock sendet AKZ/Datum/Uhrzeit, value den Messwert "
+     "(mit denselben Prüfungen und Meldungen), dtr gibt den DTR-Impuls und zeigt, was das Modem "
+     "dann sendet. Der Datenverkehr steht auf der Standardausgabe; Erfolg nur, wenn das Modem "
+     "mit \"A\" angenommen (bei dtr: etwas gesendet) hat.",
+     &RunModem},
 };
 
 }  // namespace

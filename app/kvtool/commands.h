@@ -32,8 +32,12 @@ int RunImage(Tool& tool, const ToolArgs& args);
 int RunProgram(Tool& tool, const ToolArgs& args);
 int RunPack(Tool& tool, const ToolArgs& args);
 int RunUpdateProgram(Tool& tool, const ToolArgs& args);
+// cmd_upload.cpp
+int RunUploadTables(Tool& tool, const ToolArgs& args);
 // cmd_power.cpp
 int RunPower(Tool& tool, const ToolArgs& args);
+// cmd_modem.cpp
+int RunModem(Tool& tool, const ToolArgs& args);
 
 // cmd_query.cpp
 int RunQuery(Tool& tool, const ToolArgs& args);

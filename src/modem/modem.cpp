@@ -266,6 +266,7 @@ bool Modem::DtrPulse() {
   const Operation running(*this);
   const ButtonsOff off{&Command1, &Command2, &Command3, &Command4, &Command5};
   log_.Clear();
+  dtr_refused_ = false;
   try {
     due_.SetDtr(false);
     // The one wait that does not serve the event loop: the window stands still for the pulse.
@@ -275,6 +276,7 @@ bool Modem::DtrPulse() {
     }
     due_.SetDtr(true);
   } catch (const PortError&) {
+    dtr_refused_ = true;
     ui_.Message(DtrRefusedText());
     return false;
   }

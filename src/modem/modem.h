@@ -87,6 +87,8 @@ class Modem final : public Window {
   Bytes BuildValueMessage() const;
 
   bool PortOpen() const { return port_.IsOpen(); }
+  // The last DTR pulse did not happen: the port refused the DTR line.
+  bool DtrRefused() const { return dtr_refused_; }
 
   // The window's own texts.
   static std::string NotAcceptedText();
@@ -112,6 +114,7 @@ class Modem final : public Window {
   bool port_unavailable_ = false;
   bool stop_requested_ = false;  // the close box during the DTR pulse's receive wait
   bool receiving_ = false;
+  bool dtr_refused_ = false;
 };
 
 }  // namespace kv

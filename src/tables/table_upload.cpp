@@ -17,6 +17,15 @@ void ClosePortQuietly(UpdateLink& link) {
   }
 }
 
+// Lets a new mark in Go show at once.
+void ShowGo(TableUploadSite& site) {
+  if (site.go_changed) {
+    site.go_changed();
+  } else {
+    site.ui.Pump();
+  }
+}
+
 Bytes Block(UpdateLink& link, char letter, double timeout) {
   return link.SendBlock(letter, 0, {}, timeout);
 }
@@ -40,7 +49,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
   Ui& ui = site.ui;
   const bool listening = link.ProbeUpdateMode([&] {
     site.Go.text = ">";
-    ui.Pump();
+    ShowGo(site);
   });
   if (!listening) {
     // ProbeUpdateMode has closed the port; the connection test uses its own.
@@ -55,7 +64,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
     }
     const bool switched = link.RequestUpdateMode([&](SwitchStage stage) {
       site.Go.text = stage == SwitchStage::kUpdateLineOpen ? ">" : site.Go.text + ">";
-      ui.Pump();
+      ShowGo(site);
     });
     if (!switched) {
       ui.Message(upload_text::kNoSwitchOver);
@@ -64,7 +73,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       return {TableLayout::kText, true, UploadOutcome::kNoSwitchOver};
     }
     site.Go.text += ">";
-    ui.Pump();
+    ShowGo(site);
     const Bytes check = Block(link, 'W', timeouts::kBlockReply);
     if (check != "N" && check != "A") {
       ui.Message(upload_text::kCheckRefused);
@@ -101,7 +110,7 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
   for (int k = 0; k < kTableBlocks; ++k) {
     if (k % 2 == 0) {
       site.Go.text += ">";
-      ui.Pump();
+      ShowGo(site);
     }
     const auto offset = static_cast<std::size_t>(k) * kTableBlockSize;
     const auto address = static_cast<std::uint16_t>(base + offset);
@@ -154,7 +163,7 @@ UploadResult UploadTables(const Bytes& mes_table, const Bytes& par_table, const 
     return Ended(UploadOutcome::kKv3ImageRefused, reached.layout);
   }
   site.Go.text += ">";
-  ui.Pump();
+  ShowGo(site);
   return SendImage(site, reached.layout, *image);
 }
 

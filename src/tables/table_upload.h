@@ -84,6 +84,8 @@ struct TableUploadSite {
   // Told after every accepted "P" block, with the number accepted so far (1 to 64); may be
   // empty.
   std::function<void(int accepted)> block_accepted;
+  // Runs after every change of Go, to show it; empty: the Ui is pumped.
+  std::function<void()> go_changed;
 };
 
 // The whole procedure for three loaded tables. Closes the port on every way out; enabling the

@@ -142,9 +142,18 @@ UploadResult updatetab::UploadTables() {
   blocks_start_ = -1.0;
   blocks_accepted_ = 0;
   ShowProgress();
-  TableUploadSite site{link_, settings_, ui_, Verbindungstest_, Go, [this](int accepted) {
+  TableUploadSite site{link_,
+                       settings_,
+                       ui_,
+                       Verbindungstest_,
+                       Go,
+                       [this](int accepted) {
                          blocks_accepted_ = accepted;
                          ShowProgress();
+                       },
+                       [this] {
+                         ShowProgress();
+                         ui_.Pump();
                        }};
   UploadResult result;
   try {
@@ -179,6 +188,9 @@ void updatetab::ShowProgress() {
   Fortschritt.text =
       UploadProgressText(blocks_accepted_, kTableBlocks, now - upload_start_,
                          uploading_ ? std::optional<double>(left * per_block) : std::nullopt);
+  if (on_progress) {
+    on_progress();
+  }
 }
 
 void updatetab::EndTransfer() {

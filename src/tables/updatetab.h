@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ class updatetab final : public Window {
   TextBox Go;
   // Beside Go: the blocks sent, the time since "Update Start" and the time still to go.
   ProgressBar Fortschritt{0, kTableBlocks, "", true};
+
+  // Told whenever Go or Fortschritt may have changed during an upload (kvtool prints them).
+  std::function<void()> on_progress;
 
   // The text image of the last file read for each box; used only while its box is ticked.
   Bytes MesTable;

@@ -75,7 +75,7 @@ class FakeComm final : public CommControl {
   }
   void SetDtr(bool on) override {
     Record("dtr", on ? "1" : "0");
-    if (fail_dtr) {
+    if (fail_dtr && open_) {
       throw PortError("fake: no DTR line");
     }
   }
@@ -111,7 +111,7 @@ class FakeComm final : public CommControl {
   int open_failures = 0;    // this many Open calls fail
   int fail_write_at = -1;   // the write with this index (0-based) fails
   bool fail_reads = false;  // every read fails (the line dropped)
-  bool fail_dtr = false;    // the port refuses the DTR calls (a pseudo-terminal)
+  bool fail_dtr = false;    // while open, the port refuses the DTR calls (a pseudo-terminal)
   const std::string& settings() const { return settings_; }
   int port() const { return port_; }
 

@@ -1,0 +1,80 @@
+// kvtool upload-tables: the table update window's upload, with the three files named on the
+// command line in place of the file chooser.
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include "kvtool/commands.h"
+#include "link/verbindungstest.h"
+#include "shell/kv_config.h"
+#include "tables/updatetab.h"
+
+namespace kv {
+namespace {
+
+// The chooser of a command line: each showing gives the next of the named files.
+class GivenFiles final : public Window {
+ public:
+  GivenFiles(Settings& settings, std::deque<std::string> paths)
+      : settings_(settings), paths_(std::move(paths)) {}
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Load() override {
+    settings_.ChooserPath = paths_.empty() ? "" : paths_.front();
+    if (!paths_.empty()) {
+      paths_.pop_front();
+    }
+    Close();
+  }
+
+ private:
+  Settings& settings_;
+  std::deque<std::string> paths_;
+};
+
+}  // namespace
+
+int RunUploadTables(Tool& tool, const ToolArgs& args) {
+  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {});
+  if (!parsed || parsed->positionals.size() != 3) {
+    return UsageError(tool);
+  }
+  const std::vector<std::string>& files = parsed->positionals;
+  GivenFiles chooser(tool.settings,
+                     {tool.Path(files[0]), tool.Path(files[1]), tool.Path(files[2])});
+  const std::unique_ptr<CommControl> due = tool.MakeComm();
+  Verbindungstest verbindungstest(*due, tool.settings, tool.clock, tool.ui);
+  const std::unique_ptr<CommControl> duep = tool.MakeComm();
+  updatetab window(*duep, tool.settings, tool.clock, tool.ui, verbindungstest, chooser);
+  tool.ui.ShowModal(window);
+
+  // The three boxes ticked one after the other, as a person would; a bad file ends it.
+  const std::pair<CheckBox*, std::function<void()>> boxes[] = {
+      {&window.ChMes, [&] { window.ChMesClick(); }},
+      {&window.ChPar, [&] { window.ChParClick(); }},
+      {&window.ChZuo, [&] { window.ChZuoClick(); }},
+  };
+  for (const auto& [box, click] : boxes) {
+    box->checked = true;
+    click();
+    if (!box->checked) {
+      return kExitFailure;
+    }
+    tool.err << window.Go.text << "\n";
+  }
+
+  // Progress lines begin with the upload's first mark.
+  std::string shown_go = window.Go.text;
+  window.on_progress = [&] {
+    if (window.Go.text != shown_go && !window.Go.text.empty()) {
+      shown_go = window.Go.text;
+      tool.err << shown_go << "  " << window.Fortschritt.text << "\n";
+    }
+  };
+  const UploadResult result = window.UploadTables();
+  tool.err << window.Fortschritt.text << "\n";
+  // What the program keeps at its close: the line the connection test found.
+  SaveSettings(tool.settings, tool.switches, tool.config_path);
+  return result.outcome == UploadOutcome::kDone ? kExitOk : kExitFailure;
+}
+
+}  // namespace kv
