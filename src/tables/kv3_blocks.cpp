@@ -19,8 +19,9 @@ constexpr std::size_t kMstRecordSize = 18;
 // The first of the next two consecutive zero bytes from `from` on: the end of the head or of an
 // office block.
 std::size_t FindBlockEnd(std::string_view text, std::size_t from) {
-  for (std::size_t at = from; at + 1 < text.size(); ++at) {
-    if (text[at] == '\0' && text[at + 1] == '\0') {
+  for (std::size_t at = text.find('\0', from); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('\0', at + 1)) {
+    if (text[at + 1] == '\0') {
       return at;
     }
   }
