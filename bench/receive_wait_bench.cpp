@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
     std::printf("  run %d: wall %.4f s, cpu %.4f s (%.2f %%), %zu bytes\n", i + 1, wall, cpu,
                 100.0 * cpu / wall, got.size());
   }
-  std::printf("total: wall %.3f s, cpu %.4f s, cpu/wall %.2f %% (target under 2 %%)\n", total_wall,
-              total_cpu, 100.0 * total_cpu / total_wall);
+  // A wait sleeps until data, an event or its deadline: a silent line must cost next to nothing.
+  constexpr double kGoalPercent = 0.2;
+  const double share = 100.0 * total_cpu / total_wall;
+  std::printf("total: wall %.3f s, cpu %.4f s, cpu/wall %.2f %% (goal: under %.1f %%: %s)\n",
+              total_wall, total_cpu, share, kGoalPercent, share < kGoalPercent ? "met" : "missed");
   port.ClosePort();
   close(master);
   close(slave);

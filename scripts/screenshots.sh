@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ under Xvfb: the main window with its COM menu open, the
-# connection test window while it searches a simulated Kelvane, and the power monitor watching a
-# simulated KV III.
+# connection test window while it searches a simulated Kelvane, the power monitor watching a
+# simulated KV III, and the modem window after a value message to the simulated modem.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -53,4 +53,25 @@ xdotool mousemove 80 319 click 1  # Akkuladung simulieren
 sleep 20
 import -window root -crop 860x560+0+0 "$out/power-monitor.png"
 kill $app 2>/dev/null || true
-echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png"
+# The modem window (switched on by \M\ and EDT) after a value message to the simulated modem.
+start_program '\\C\\1\r\n\\B\\9600\r\n\\P\\O\r\n\\M\\\r\nEDT\r\n' 'COM1=sim:MODEM'
+xdotool mousemove 400 9 click 1  # Tools
+sleep 1
+xdotool mousemove 430 73 click 1  # Modem
+sleep 2                           # the focus is in TAKZ
+xdotool type --delay 30 012
+xdotool key Tab
+xdotool type --delay 30 181226
+xdotool key Tab
+xdotool type --delay 30 0930
+xdotool key Tab
+xdotool type --delay 30 00001234
+xdotool key Tab
+xdotool type --delay 30 0017
+xdotool key Tab Tab
+xdotool type --delay 30 12.5
+xdotool key Return  # "Messwert -> Modem" is the default button once a value field changed
+sleep 2
+import -window root -crop 600x456+0+0 "$out/modem.png"
+kill $app 2>/dev/null || true
+echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png docs/modem.png"

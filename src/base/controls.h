@@ -1,6 +1,8 @@
 #pragma once
 // The state of a window's controls as plain values. Logic classes hold these as members named as
-// the controls; views copy them into widgets and copy user edits back. Texts are UTF-8.
+// the controls; views copy them into widgets and copy user edits back. Texts are UTF-8. Controls
+// compare equal when every field does, so a view can tell whether a control changed since it was
+// last shown.
 
 #include <cstddef>
 #include <string>
@@ -11,6 +13,7 @@ struct Label {
   std::string caption;
   bool visible = true;
   bool enabled = true;
+  bool operator==(const Label&) const = default;
 };
 
 struct TextBox {
@@ -19,6 +22,7 @@ struct TextBox {
   bool visible = true;
   bool has_focus = false;
   std::size_t caret = 0;  // caret position in characters
+  bool operator==(const TextBox&) const = default;
 };
 
 struct Button {
@@ -26,6 +30,7 @@ struct Button {
   bool enabled = true;
   bool visible = true;
   bool is_default = false;
+  bool operator==(const Button&) const = default;
 };
 
 struct CheckBox {
@@ -33,6 +38,7 @@ struct CheckBox {
   bool checked = false;
   bool enabled = true;
   bool visible = true;
+  bool operator==(const CheckBox&) const = default;
 };
 
 // A menu entry; a switched-off entry is not visible.
@@ -40,6 +46,7 @@ struct MenuItem {
   std::string caption;
   bool enabled = true;
   bool visible = true;
+  bool operator==(const MenuItem&) const = default;
 };
 
 // A progress bar with a line of text beside it (units sent, time gone, time still to go).
@@ -48,6 +55,7 @@ struct ProgressBar {
   int maximum = 0;
   std::string text;
   bool visible = true;
+  bool operator==(const ProgressBar&) const = default;
 };
 
 // A window's periodic timer: while enabled, the window's tick operation runs every interval

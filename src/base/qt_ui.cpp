@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -146,15 +149,27 @@ void QtDialogView::FitWindow() {
                  Qt::WindowCloseButtonHint);
   Render();
   // A window manager draws the caption in a bold title font beside its buttons; room for the
-  // caption in that font and for the buttons keeps it from being cut.
+  // caption in that font and for the buttons keeps it from being cut. The caption has no widget
+  // of its own, so an empty item of its width holds the place in the layout.
   QFont title = QApplication::font("QMdiSubWindowTitleBar");
   title.setBold(true);
   const QFontMetrics metrics(title);
   const int caption = metrics.horizontalAdvance(windowTitle()) + 8 * metrics.height();
-  // The layout keeps the texts whole as they change; the caption has no place in the layout, so
-  // the window starts wide enough for it.
+  if (QLayout* content = layout()) {
+    auto* room = new QSpacerItem(caption, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(content)) {
+      // Across all columns, so the width goes where the texts are, not into one column.
+      grid->addItem(room, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    } else {
+      content->addItem(room);
+    }
+    // The size follows the texts as the logic changes them; a window of fixed size also tells
+    // window managers that it has nothing to maximise.
+    content->setSizeConstraint(QLayout::SetFixedSize);
+  } else {
+    setFixedSize(std::max(sizeHint().width(), caption), sizeHint().height());
+  }
   adjustSize();
-  resize(std::max(width(), caption), height());
 }
 
 void QtDialogView::showEvent(QShowEvent* event) {

@@ -19,6 +19,27 @@ namespace kv {
 
 class QtUi;
 
+// What a view last copied of one control (or any comparable piece of state) into its widgets.
+// Every wake-up of a wait renders the open views; a view asks Changed before it touches Qt, so a
+// render that finds its logic unchanged costs one comparison per control and no widget work.
+template <class State>
+class Rendered {
+ public:
+  // True, and remembered, when `now` differs from what was shown last (always the first time).
+  bool Changed(const State& now) {
+    if (shown_ && last_ == now) {
+      return false;
+    }
+    last_ = now;
+    shown_ = true;
+    return true;
+  }
+
+ private:
+  State last_{};
+  bool shown_ = false;
+};
+
 // A view that copies its logic's state into its widgets.
 class QtView {
  public:

@@ -5,7 +5,10 @@
 namespace kv {
 namespace {
 
-void Show(QLabel* widget, const Label& label) {
+void Show(QLabel* widget, const Label& label, Rendered<Label>& shown) {
+  if (!shown.Changed(label)) {
+    return;
+  }
   widget->setText(QtUi::DisplayText(label.caption));
   widget->setVisible(label.visible);
   widget->setEnabled(label.enabled);
@@ -52,13 +55,15 @@ QLabel* VerbindungstestView::AddLabel(const char* name) {
 }
 
 void VerbindungstestView::Render() {
-  setWindowTitle(QtUi::DisplayText(logic_.Caption));
-  Show(label3_, logic_.Label3);
-  Show(label1_, logic_.Label1);
-  Show(baudanz_, logic_.Baudanz);
-  Show(label2_, logic_.Label2);
-  Show(paritaetanz_, logic_.Paritaetanz);
-  Show(com_, logic_.COM);
+  if (caption_.Changed(logic_.Caption)) {
+    setWindowTitle(QtUi::DisplayText(logic_.Caption));
+  }
+  Show(label3_, logic_.Label3, shown_[0]);
+  Show(label1_, logic_.Label1, shown_[1]);
+  Show(baudanz_, logic_.Baudanz, shown_[2]);
+  Show(label2_, logic_.Label2, shown_[3]);
+  Show(paritaetanz_, logic_.Paritaetanz, shown_[4]);
+  Show(com_, logic_.COM, shown_[5]);
 }
 
 }  // namespace kv

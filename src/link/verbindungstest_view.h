@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <string>
 
 #include "base/qt_ui.h"
 #include "link/verbindungstest.h"
@@ -23,6 +24,9 @@ class VerbindungstestView final : public QtDialogView {
   QLabel* label2_;
   QLabel* paritaetanz_;
   QLabel* com_;
+  // What was last shown of the caption and of each label, in the order above.
+  Rendered<std::string> caption_;
+  Rendered<Label> shown_[6];
 };
 
 }  // namespace kv

@@ -28,7 +28,7 @@ StartView::StartView(Start& logic, QtUi& ui) : logic_(logic), ui_(ui) {
   for (int i = 0; i < 4; ++i) {
     QAction* action = com->addAction(QString());
     action->setObjectName(QString::fromLatin1(com_names[i]));
-    bindings_.push_back({action, com_items[i]});
+    bindings_.push_back({action, com_items[i], {}});
     connect(action, &QAction::triggered, this, [this, i] {
       logic_.ChooseCom(i + 1);
       Render();
@@ -56,7 +56,7 @@ QMenu* StartView::AddMenu(QMenuBar* bar, MenuItem& item, const char* name) {
   QMenu* menu = bar->addMenu(QString());
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
-  bindings_.push_back({menu->menuAction(), &item});
+  bindings_.push_back({menu->menuAction(), &item, {}});
   return menu;
 }
 
@@ -65,7 +65,7 @@ QAction* StartView::AddCommand(QWidget* parent, MenuItem& item, const char* name
   auto* action = new QAction(QString(), parent);
   action->setObjectName(QString::fromLatin1(name));
   parent->addAction(action);
-  bindings_.push_back({action, &item});
+  bindings_.push_back({action, &item, {}});
   connect(action, &QAction::triggered, this, [this, op] { Run(op); });
   return action;
 }
@@ -94,11 +94,16 @@ void StartView::Run(void (Start::*op)()) {
 }
 
 void StartView::Render() {
-  setWindowTitle(QString::fromStdString(logic_.Caption));
-  for (const Binding& b : bindings_) {
-    b.action->setText(QString::fromStdString(b.item->caption));
-    b.action->setEnabled(b.item->enabled);
-    b.action->setVisible(b.item->visible);
+  // Called after every wake-up of a wait: only what changed reaches the widgets.
+  if (caption_.Changed(logic_.Caption)) {
+    setWindowTitle(QString::fromStdString(logic_.Caption));
+  }
+  for (Binding& b : bindings_) {
+    if (b.shown.Changed(*b.item)) {
+      b.action->setText(QString::fromStdString(b.item->caption));
+      b.action->setEnabled(b.item->enabled);
+      b.action->setVisible(b.item->visible);
+    }
   }
 }
 

@@ -27,6 +27,7 @@ class StartView final : public QMainWindow, public QtView {
   struct Binding {
     QAction* action;
     MenuItem* item;
+    Rendered<MenuItem> shown;
   };
   QMenu* AddMenu(QMenuBar* bar, MenuItem& item, const char* name);
   QAction* AddCommand(QWidget* parent, MenuItem& item, const char* name, void (Start::*op)());
@@ -35,6 +36,7 @@ class StartView final : public QMainWindow, public QtView {
   Start& logic_;
   QtUi& ui_;
   std::vector<Binding> bindings_;
+  Rendered<std::string> caption_;
 };
 
 }  // namespace kv

@@ -40,9 +40,9 @@ struct FakeKelvane {
   }
 };
 
-class ConnectionTestTest : public ::testing::Test {
- protected:
-  ConnectionTestTest() { device.Attach(comm); }
+// The connection test on a scripted device. A test of many cases makes one for each case.
+struct ProbeRig {
+  ProbeRig() { device.Attach(comm); }
 
   // The line settings of every opening, in order.
   std::vector<std::string> Probes() const {
@@ -62,6 +62,8 @@ class ConnectionTestTest : public ::testing::Test {
   FakeKelvane device;
   ConnectionTest test{comm, settings, clock, ui};
 };
+
+class ConnectionTestTest : public ::testing::Test, protected ProbeRig {};
 
 using Strings = std::vector<std::string>;
 
@@ -101,17 +103,14 @@ TEST_F(ConnectionTestTest, ConfiguredLineIsNormalisedBeforeTheFirstProbe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baud + "/" + c.parity);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    case_settings.BaudRate = c.baud;
-    case_settings.Parity = c.parity;
-    ConnectionTest case_test(case_comm, case_settings, case_clock, case_ui);
-    EXPECT_FALSE(case_test.DetectLine());
-    EXPECT_EQ(case_comm.events.front().data, c.first_probe);
-    EXPECT_EQ(case_settings.BaudRate, c.baud_after);
-    EXPECT_EQ(case_settings.Parity, c.parity_after);
+    ProbeRig r;
+    r.device.line = "none";
+    r.settings.BaudRate = c.baud;
+    r.settings.Parity = c.parity;
+    EXPECT_FALSE(r.test.DetectLine());
+    EXPECT_EQ(r.Probes().front(), c.first_probe);
+    EXPECT_EQ(r.settings.BaudRate, c.baud_after);
+    EXPECT_EQ(r.settings.Parity, c.parity_after);
   }
 }
 
@@ -162,18 +161,12 @@ TEST_F(ConnectionTestTest, IdentityReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    FakeKelvane kelvane;
-    kelvane.identity = c.reply;
-    kelvane.Attach(case_comm);
-    ConnectionTest case_test(case_comm, case_settings, case_clock, case_ui);
-    EXPECT_EQ(case_test.Probe("9600", "E"), c.result);
-    EXPECT_EQ(case_settings.DeviceIdent, c.ident);
-    EXPECT_EQ(case_comm.Writes(), (Strings{"S", "K", "A", "N"}));
-    EXPECT_FALSE(case_comm.IsOpen());
+    ProbeRig r;
+    r.device.identity = c.reply;
+    EXPECT_EQ(r.test.Probe("9600", "E"), c.result);
+    EXPECT_EQ(r.settings.DeviceIdent, c.ident);
+    EXPECT_EQ(r.comm.Writes(), (Strings{"S", "K", "A", "N"}));
+    EXPECT_FALSE(r.comm.IsOpen());
   }
 }
 
@@ -194,19 +187,13 @@ TEST_F(ConnectionTestTest, IdentityWaitRunsFromTheSameStartAsTheFirstAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_at + c.identity_at);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    FakeKelvane kelvane;
-    kelvane.first_answer = c.first_answer;
-    kelvane.answer_delay = c.answer_at;
-    kelvane.identity = {{kIdent + '\r', c.identity_at}};
-    kelvane.Attach(case_comm);
-    ConnectionTest case_test(case_comm, case_settings, case_clock, case_ui);
-    EXPECT_EQ(case_test.Probe("9600", "E"), c.result);
-    EXPECT_EQ(case_comm.Writes(), c.writes);
-    EXPECT_FALSE(case_comm.IsOpen());
+    ProbeRig r;
+    r.device.first_answer = c.first_answer;
+    r.device.answer_delay = c.answer_at;
+    r.device.identity = {{kIdent + '\r', c.identity_at}};
+    EXPECT_EQ(r.test.Probe("9600", "E"), c.result);
+    EXPECT_EQ(r.comm.Writes(), c.writes);
+    EXPECT_FALSE(r.comm.IsOpen());
   }
 }
 

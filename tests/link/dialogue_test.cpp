@@ -26,9 +26,10 @@ std::string WithCr(std::string s) {
   return s + '\r';
 }
 
-class DialogueFixture : public ::testing::Test {
- protected:
-  explicit DialogueFixture(DialogueOptions options = {})
+// One window's side of a line: its port control with a scripted peer, its SerialPort, traffic box
+// and dialogue. A test of many cases makes one for each case, so no case sees another's state.
+struct DialogueRig {
+  explicit DialogueRig(DialogueOptions options = {})
       : log(datanz, ui, options.peer), dialogue(port, log, ui, options) {}
 
   int Count(const char* what) const {
@@ -47,6 +48,11 @@ class DialogueFixture : public ::testing::Test {
   TextBox datanz;
   TrafficLog log;
   Dialogue dialogue;
+};
+
+class DialogueFixture : public ::testing::Test, protected DialogueRig {
+ protected:
+  explicit DialogueFixture(DialogueOptions options = {}) : DialogueRig(options) {}
 };
 
 using DialogueTest = DialogueFixture;
@@ -194,29 +200,22 @@ TEST_F(DialogueTest, ExchangesFollowTheStateTable) {
   };
   for (const ExchangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    SerialPort case_port(case_comm, case_settings, case_clock, case_ui);
-    TextBox box;
-    TrafficLog case_log(box, case_ui);
-    Dialogue engine(case_port, case_log, case_ui);
-    Script(case_comm, c.script);
+    DialogueRig r;
+    Script(r.comm, c.script);
 
-    const ExchangeResult result = engine.Exchange(c.request, c.multi_frame);
+    const ExchangeResult result = r.dialogue.Exchange(c.request, c.multi_frame);
 
-    EXPECT_EQ(Lines(box.text), c.lines);
+    EXPECT_EQ(Lines(r.datanz.text), c.lines);
     EXPECT_EQ(result.data, c.data);
     EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(case_comm.Writes(), c.writes);
+    EXPECT_EQ(r.comm.Writes(), c.writes);
     const bool refused = c.outcome == ExchangeOutcome::kRefused;
-    EXPECT_EQ(case_ui.messages,
+    EXPECT_EQ(r.ui.messages,
               refused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
-    EXPECT_FALSE(case_comm.IsOpen());
-    ASSERT_FALSE(case_comm.events.empty());
-    EXPECT_EQ(case_comm.events.front().what, "settings");
-    EXPECT_EQ(case_comm.events.back().what, "close");
+    EXPECT_FALSE(r.comm.IsOpen());
+    ASSERT_FALSE(r.comm.events.empty());
+    EXPECT_EQ(r.comm.events.front().what, "settings");
+    EXPECT_EQ(r.comm.events.back().what, "close");
   }
 }
 
@@ -284,30 +283,23 @@ TEST_F(DialogueTest, PortFailureMidExchangeDropsTheDataCollected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    SerialPort case_port(case_comm, case_settings, case_clock, case_ui);
-    TextBox box;
-    TrafficLog case_log(box, case_ui);
-    Dialogue engine(case_port, case_log, case_ui);
+    DialogueRig r;
     const std::string frames = WithCr("D1") + WithCr("D2");
     if (c.fail_after_frames) {
-      Script(case_comm, {kReady, {{frames, 0.05}}});
-      case_ui.on_yield = [&] { case_comm.fail_reads = Lines(box.text).size() >= 5; };
+      Script(r.comm, {kReady, {{frames, 0.05}}});
+      r.ui.on_yield = [&] { r.comm.fail_reads = Lines(r.datanz.text).size() >= 5; };
     } else {
-      Script(case_comm, {kReady, {{frames + WithCr("E"), 0.05}}});
+      Script(r.comm, {kReady, {{frames + WithCr("E"), 0.05}}});
     }
-    case_comm.fail_write_at = c.fail_write_at;
+    r.comm.fail_write_at = c.fail_write_at;
 
-    const ExchangeResult result = engine.Exchange("P", true);
+    const ExchangeResult result = r.dialogue.Exchange("P", true);
 
     EXPECT_EQ(result.outcome, ExchangeOutcome::kPortError);
     EXPECT_EQ(result.data, "");
-    EXPECT_EQ(case_ui.messages, std::vector<std::string>{"COM1: lässt sich nicht öffnen!"});
-    EXPECT_EQ(case_comm.Writes(), c.writes);
-    EXPECT_FALSE(case_comm.IsOpen());
+    EXPECT_EQ(r.ui.messages, std::vector<std::string>{"COM1: lässt sich nicht öffnen!"});
+    EXPECT_EQ(r.comm.Writes(), c.writes);
+    EXPECT_FALSE(r.comm.IsOpen());
   }
 }
 
@@ -386,34 +378,27 @@ TEST_F(ModemDialogueTest, OneAnswerNoAcknowledgementPortLeftOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeClock case_clock;
-    FakeComm case_comm(case_clock);
-    RecordingUi case_ui(case_clock);
-    Settings case_settings;
-    SerialPort case_port(case_comm, case_settings, case_clock, case_ui);
-    case_port.OpenPort();
-    const std::size_t before = case_comm.events.size();
-    case_port.ReceiveBuffer() = "frei";
-    TextBox box;
-    box.text = "vorige Nachricht";
-    TrafficLog case_log(box, case_ui, Peer::kModem);
-    Dialogue engine(case_port, case_log, case_ui, DialogueOptions{Peer::kModem, false});
-    Script(case_comm, c.script);
+    DialogueRig r(DialogueOptions{Peer::kModem, false});
+    r.port.OpenPort();
+    const std::size_t before = r.comm.events.size();
+    r.port.ReceiveBuffer() = "frei";
+    r.datanz.text = "vorige Nachricht";
+    Script(r.comm, c.script);
 
-    const ExchangeResult result = engine.Exchange(clock_message, false);
+    const ExchangeResult result = r.dialogue.Exchange(clock_message, false);
 
     std::vector<std::string> lines = {"PC -> Modem  S", "PC <- Modem  A",
                                       "PC -> Modem  *012 181226 0930<CR>"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_EQ(Lines(box.text), lines);  // cleared at the start
+    EXPECT_EQ(Lines(r.datanz.text), lines);  // cleared at the start
     EXPECT_EQ(result.data, c.data);
     EXPECT_EQ(result.outcome, c.outcome);
-    EXPECT_EQ(case_comm.Writes(), (std::vector<std::string>{"S", clock_message}));
-    EXPECT_EQ(case_ui.messages,
+    EXPECT_EQ(r.comm.Writes(), (std::vector<std::string>{"S", clock_message}));
+    EXPECT_EQ(r.ui.messages,
               c.message ? std::vector<std::string>{kModemRefused} : std::vector<std::string>{});
-    EXPECT_TRUE(case_comm.IsOpen());
-    EXPECT_EQ(case_comm.events.size(), before + 2);  // the two writes, nothing else
-    EXPECT_EQ(case_port.ReceiveBuffer(), "frei");
+    EXPECT_TRUE(r.comm.IsOpen());
+    EXPECT_EQ(r.comm.events.size(), before + 2);  // the two writes, nothing else
+    EXPECT_EQ(r.port.ReceiveBuffer(), "frei");
   }
 }
 

@@ -45,7 +45,7 @@ class KvtoolTablesTest : public ::testing::Test {
   // Runs kvtool in a directory of its own (no KV.CFG there), without a terminal on stdin.
   ToolRun Kvtool(const std::vector<std::string>& args) {
     std::string command =
-        "cd " + Quoted(dir.Path().string()) + " && " + Quoted(KV_BINARY_DIR "/app/kvtool/kvtool");
+        "cd " + Quoted(dir.path().string()) + " && " + Quoted(KV_BINARY_DIR "/app/kvtool/kvtool");
     for (const std::string& arg : args) {
       command += " " + Quoted(arg);
     }
@@ -282,7 +282,7 @@ TEST_F(KvtoolTablesTest, AnImageWhoseSecondOutputFailsWritesNothing) {
   EXPECT_EQ(run.err, Box("Datei lässt sich nicht schreiben: nodir/l.bin"));
   EXPECT_EQ(Slurp(dir.File("img.bin")), "old image");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

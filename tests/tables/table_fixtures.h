@@ -2,15 +2,14 @@
 // Shared pieces of the table tests: file texts, byte builders, the expected tables of the good
 // fixture set in tests/data/tables, and generated tables of a chosen size.
 
-#include <filesystem>
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "base/bytes.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
+#include "support/temp_dir.h"
 
 namespace kv::test {
 
@@ -181,29 +180,5 @@ inline GeneratedTables GenerateTables(std::size_t offices, std::size_t points_pe
   }
   return t;
 }
-
-// A directory of its own under the system's temporary directory, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("kv_tables_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++counter));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace kv::test
