@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ under Xvfb: the main window with its COM menu open, the
 # connection test window while it searches a simulated Kelvane, the power monitor watching a
-# simulated KV III, and the modem window after a value message to the simulated modem.
+# simulated KV III, the modem window after a value message to the simulated modem, and the table
+# update window during an upload.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -74,4 +75,25 @@ xdotool key Return  # "Messwert -> Modem" is the default button once a value fie
 sleep 2
 import -window root -crop 600x456+0+0 "$out/modem.png"
 kill $app 2>/dev/null || true
-echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png docs/modem.png"
+# The table update window during an upload to a simulated KV III: the demo tables typed
+# into the file chooser (its name box has the focus, O.K. is its default button).
+start_program '\\C\\1\r\n\\B\\9600\r\n\\P\\E\r\n' 'COM1=sim:KV3?line=9600E'
+cp demo/DEMO.mes demo/DEMO.par demo/DEMO.zuo "$work/"
+xdotool mousemove 77 9 click 1  # Update
+sleep 1
+xdotool mousemove 128 30 click 1  # Update Tabellen
+sleep 1.5
+for box in "22 22 DEMO.mes" "22 49 DEMO.par" "22 75 DEMO.zuo"; do
+  set -- $box
+  xdotool mousemove "$1" "$2" click 1  # ChMes, ChPar, ChZuo
+  sleep 1.2
+  xdotool type "$3"
+  xdotool key Return
+  sleep 1
+done
+xdotool mousemove 548 22 click 1  # Update Start
+sleep 5
+import -window root -crop 660x160+0+0 "$out/updatetab.png"
+sleep 10  # let the upload end before the program goes
+kill $app 2>/dev/null || true
+echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png docs/modem.png docs/updatetab.png"

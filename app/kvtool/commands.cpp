@@ -9,6 +9,12 @@ constexpr ToolCommand kCommands[] = {
      "Verbindungstest: sucht Baudrate und Parität, zeigt Gerätetyp und Softwarestand und "
      "speichert die gefundene Leitung in KV.CFG.",
      &RunProbe},
+    {"query", "query Z|J|P|T [--akz N] [--par N] [--mst N] [--mes FILE] [--cycles N] [--log]",
+     "Datenaustausch: Abruf Z, Abruf J, Sammelabruf oder Zeitabruf auf der Leitung aus KV.CFG; "
+     "gibt die Messwerte aus wie das Fenster (--mes setzt die Messstellenbezeichnungen einer "
+     "Messstellentabelle ein), --cycles N ist der zyklische Sammelabruf mit N Abrufen, --log "
+     "zeigt die ausgetauschten Daten.",
+     &RunQuery},
     {"check", "check DATEI [--out TABELLE]",
      "Prüft eine Tabellendatei (*.mes, *.par, *.zuo) wie beim Laden und meldet den ersten "
      "Fehler; --out schreibt das Tabellenabbild.",

@@ -39,6 +39,9 @@ int RunPower(Tool& tool, const ToolArgs& args);
 // cmd_modem.cpp
 int RunModem(Tool& tool, const ToolArgs& args);
 
+// cmd_query.cpp
+int RunQuery(Tool& tool, const ToolArgs& args);
+
 // Every command, in the order of the help.
 std::span<const ToolCommand> ToolCommands();
 

@@ -133,8 +133,9 @@ QPushButton* DatenaustauschView::AddButton(const char* name, const Button& butto
   auto* widget = new QPushButton(this);
   Name(widget, name, button.caption);
   widget->setAutoDefault(false);
+  Datenaustausch& logic = logic_;
   connect(widget, &QPushButton::clicked, this,
-          [this, click] { Run([this, click] { (logic_.*click)(); }); });
+          [this, &logic, click] { Run([&logic, click] { (logic.*click)(); }); });
   return widget;
 }
 

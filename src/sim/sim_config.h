@@ -15,8 +15,9 @@
 //                               16-character text per model. Taken as given, so a longer or
 //                               shorter TEXT gives a longer or shorter identity.
 //           mode=update         starts in update mode (still there from an earlier run)
-//           values=FILE         the measured values it serves (see sim_values.h); default a
-//                               few points of the offices 123 and 456
+//           values=FILE         the measured values it serves (see sim_values.h); default
+//                               six values of the points 00004711, 00004712 (office 123)
+//                               and 12345678 (office 007)
 //
 //   Fault options, each at chosen STEPS:
 //           silent=STEPS        does not take the unit and stays silent: a call is not

@@ -43,7 +43,10 @@ UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
   setObjectName(QStringLiteral("updatetab"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   go_->setReadOnly(true);
+  // Room for every mark of an upload: 36 after a switch-over.
+  go_->setMinimumWidth(go_->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('>'))) + 16);
   bar_->setTextVisible(true);
+  bar_->setMinimumWidth(180);
   tab_start_->setAutoDefault(false);
   tab_end_->setAutoDefault(false);
 
@@ -62,7 +65,7 @@ UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
   grid->setRowMinimumHeight(3, 32);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
-  setMinimumWidth(520);
+  setMinimumWidth(640);
 
   ConnectBox(ch_mes_, logic_.ChMes, [this] { logic_.ChMesClick(); });
   ConnectBox(ch_par_, logic_.ChPar, [this] { logic_.ChParClick(); });

@@ -1,0 +1,136 @@
+// kvtool query: the queries of the data exchange window on the line in KV.CFG.
+#include <charconv>
+#include <ostream>
+
+#include "exchange/datenaustausch.h"
+#include "kvtool/commands.h"
+
+namespace kv {
+namespace {
+
+// The file chooser of the command line: it answers with the file given by --mes.
+class GivenFile final : public Window {
+ public:
+  GivenFile(Settings& settings, std::string path) : settings_(settings), path_(std::move(path)) {}
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Activate() override {
+    settings_.ChooserPath = path_;
+    Close();
+  }
+
+ private:
+  Settings& settings_;
+  std::string path_;
+};
+
+// A text box's text with its line breaks as newlines.
+std::string AsLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<int> Count(const std::string& text) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+}  // namespace
+
+int RunQuery(Tool& tool, const ToolArgs& args) {
+  const std::optional<CommandArgs> split =
+      SplitCommandArgs(tool, args, {"akz", "par", "mst", "mes", "cycles"}, {"log"});
+  if (!split) {
+    return UsageError(tool);
+  }
+  const std::vector<std::string>& kinds = split->positionals;
+  if (kinds.size() != 1 || kinds[0].size() != 1 ||
+      std::string_view("ZJPT").find(kinds[0][0]) == std::string_view::npos) {
+    tool.err << "kvtool query: Z, J, P oder T erwartet\n";
+    return UsageError(tool);
+  }
+  const char kind = kinds[0][0];
+  std::optional<int> cycles;
+  if (const auto given = split->Value("cycles")) {
+    cycles = Count(*given);
+    if (!cycles || kind != 'P') {
+      tool.err << "kvtool query: --cycles braucht P und eine Zahl ab 1\n";
+      return UsageError(tool);
+    }
+  }
+  const bool log = split->Flag("log");
+
+  const std::unique_ptr<CommControl> due = tool.MakeComm();
+  const std::optional<std::string> mes = split->Value("mes");
+  GivenFile chooser(tool.settings, mes ? tool.Path(*mes) : std::string());
+  Datenaustausch window(*due, tool.settings, tool.clock, tool.ui, chooser);
+  tool.ui.ShowModal(window);
+  window.AKZ.text = split->Value("akz").value_or("");
+  window.Par.text = split->Value("par").value_or("");
+  window.MST.text = split->Value("mst").value_or("");
+  if (mes) {
+    window.LoadPointNames();
+  }
+
+  // What the window shows after each exchange; a row left open is closed only when more follows.
+  bool open_line = false;
+  const auto write = [&](const std::string& text) {
+    if (text.empty()) {
+      return;
+    }
+    if (open_line) {
+      tool.out << '\n';
+    }
+    tool.out << text;
+    open_line = text.back() != '\n';
+  };
+  const auto write_log = [&] {
+    if (log && !window.datanz.text.empty()) {
+      write(AsLines(window.datanz.text) + "\n");
+    }
+  };
+  int passes = 0;
+  window.ValuesShown = [&] {
+    write_log();
+    write(AsLines(window.MewanzShown()));
+    if (cycles && ++passes >= *cycles) {
+      window.AbbruchClick();
+    }
+  };
+  switch (kind) {
+    case 'Z':
+      window.Abruf_YClick();
+      break;
+    case 'J':
+      window.EinzelabrufClick();
+      break;
+    case 'P':
+      if (cycles) {
+        window.Zyklischer_AbrufClick();
+      } else {
+        window.SammelabrufClick();
+      }
+      break;
+    default:
+      window.ZeitabrufClick();
+      write_log();
+      break;
+  }
+  tool.out << std::flush;
+  return window.LastQueryEnd() == QueryEnd::kAnswered ? kExitOk : kExitFailure;
+}
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+// The cyclic collective query against the simulated device, in virtual time.
+#include <gtest/gtest.h>
+
+#include "exchange/datenaustausch.h"
+#include "exchange_rig.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+const char kTable[] =
+    "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
+    "/N/\"00004711\"/D/\" 0100\"/M/\"-0050\"/T/\"Tank\"\r\n/B/ x\r\n/E/\r\n";
+
+// The window on the device's line; settings as KV.CFG leaves them for 9600,O.
+struct CycleRig {
+  explicit CycleRig(SimConfig config = {}) : device(WithLine(std::move(config))) {}
+  static SimConfig WithLine(SimConfig config) {
+    config.line = LineSettings{9600, 'O', 7, 1};
+    return config;
+  }
+  int Queries() const {
+    int n = 0;
+    for (const Bytes& unit : device.units()) {
+      n += unit == "P" ? 1 : 0;
+    }
+    return n;
+  }
+
+  test::FakeClock clock;
+  test::RecordingUi ui{clock};
+  Settings settings;
+  SimDevice device;
+  SimPort due{device, clock};
+  test::StubChooser chooser{settings};
+  Datenaustausch window{due, settings, clock, ui, chooser};
+};
+
+bool OnlyAbortUsable(const Datenaustausch& w) {
+  for (const Button* b : {&w.Zeitabruf, &w.Sammelabruf, &w.Verlassen, &w.Abruf_Y,
+                          &w.Zyklischer_Abruf, &w.Einzelabruf}) {
+    if (b->enabled) {
+      return false;
+    }
+  }
+  return w.Abbruch.enabled && w.duemstwal.enabled;
+}
+
+bool Idle(const Datenaustausch& w) {
+  return w.Sammelabruf.enabled && w.Verlassen.enabled && w.Zyklischer_Abruf.enabled &&
+         !w.Abbruch.enabled && !w.Busy();
+}
+
+TEST(CyclicQuery, AbortDuringThePauseEndsAtOnce) {
+  CycleRig rig;
+  int shown = 0;
+  double shown_at = 0.0;
+  rig.window.ValuesShown = [&] {
+    ++shown;
+    shown_at = rig.clock.Now();
+    EXPECT_TRUE(OnlyAbortUsable(rig.window));
+  };
+  double aborted_at = -1.0;
+  rig.ui.on_yield = [&] {
+    if (shown == 2 && aborted_at < 0.0 && rig.clock.Now() > shown_at + 4.0) {
+      aborted_at = rig.clock.Now();
+      rig.window.AbbruchClick();
+    }
+  };
+  rig.window.Zyklischer_AbrufClick();
+  EXPECT_EQ(rig.Queries(), 2);
+  EXPECT_EQ(shown, 2);
+  ASSERT_GT(aborted_at, 0.0);
+  // The pause ended at the abort, not at its ten seconds.
+  EXPECT_LT(rig.clock.Now() - aborted_at, 0.01);
+  EXPECT_TRUE(Idle(rig.window));
+  EXPECT_TRUE(rig.window.AKZ.has_focus);
+  EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kAnswered);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  // The second pass waited the whole pause after the first display.
+  EXPECT_FALSE(rig.window.mewanz.text.empty());
+}
+
+TEST(CyclicQuery, AbortDuringAnExchangeTakesEffectWhenItReturns) {
+  SimConfig config;
+  config.faults.push_back({SimFaultKind::kNotYet, {2}, "", 4});  // the first "P" is slow
+  CycleRig rig(config);
+  bool pressed = false;
+  rig.ui.on_yield = [&] {
+    if (!pressed && rig.window.datanz.text.find("PC <- KV  N") != std::string::npos) {
+      pressed = true;
+      rig.window.AbbruchClick();
+    }
+  };
+  int shown = 0;
+  rig.window.ValuesShown = [&] { ++shown; };
+  rig.window.Zyklischer_AbrufClick();
+  ASSERT_TRUE(pressed);
+  // The exchange ran to its end and was shown; no pause and no second query followed.
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(rig.Queries(), 1);
+  EXPECT_NE(rig.window.datanz.text.find("PC -> KV  A"), std::string::npos);
+  EXPECT_FALSE(rig.window.mewanz.text.empty());
+  EXPECT_LT(rig.clock.Now(), 5.0);
+  EXPECT_TRUE(Idle(rig.window));
+}
+
+TEST(CyclicQuery, FailedExchangeShowsItsMessageAndTheCycleGoesOn) {
+  SimConfig config;
+  config.faults.push_back({SimFaultKind::kSilent, {1, 2, 3}, "", 0});  // three calls unanswered
+  CycleRig rig(config);
+  int shown = 0;
+  rig.window.ValuesShown = [&] {
+    if (++shown == 2) {
+      rig.window.AbbruchClick();
+    }
+  };
+  rig.window.Zyklischer_AbrufClick();
+  EXPECT_EQ(rig.ui.messages,
+            std::vector<std::string>{"Kelvane antwortet nicht oder falsch: Prozedur abgebrochen!"});
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(rig.Queries(), 1);  // the failed pass never got to its request
+  EXPECT_FALSE(rig.window.mewanz.text.empty());
+  EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kFailed);
+  EXPECT_TRUE(Idle(rig.window));
+}
+
+TEST(CyclicQuery, CloseBoxDoesNothingWhileTheCycleRuns) {
+  CycleRig rig;
+  int shown = 0;
+  rig.window.ValuesShown = [&] { ++shown; };
+  rig.ui.on_yield = [&] {
+    rig.window.CloseBox();
+    EXPECT_FALSE(rig.window.CloseRequested());
+    if (shown == 3) {
+      rig.window.AbbruchClick();
+    }
+  };
+  rig.window.Zyklischer_AbrufClick();
+  EXPECT_EQ(rig.Queries(), 3);
+  EXPECT_FALSE(rig.window.CloseRequested());
+  // Once the cycle has ended the close box closes again.
+  rig.ui.on_yield = nullptr;
+  rig.window.CloseBox();
+  EXPECT_TRUE(rig.window.CloseRequested());
+}
+
+TEST(CyclicQuery, TableChosenDuringTheCycleLeavesAbortTheOneButton) {
+  test::TempDir dir;
+  dir.Write("nord.mes", kTable);
+  CycleRig rig;
+  rig.chooser.answer = dir.File("nord.mes");
+  int shown = 0;
+  rig.window.ValuesShown = [&] { ++shown; };
+  bool loaded = false;
+  rig.ui.on_yield = [&] {
+    if (shown == 1 && !loaded) {
+      loaded = true;
+      rig.window.duemstwalClick();
+      EXPECT_TRUE(OnlyAbortUsable(rig.window));
+    }
+    if (shown == 2) {
+      rig.window.AbbruchClick();
+    }
+  };
+  rig.window.Zyklischer_AbrufClick();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(rig.window.PointNames, "00004711Tank ");
+  // The next pass shows the designation.
+  EXPECT_EQ(rig.window.mewanz.text.substr(0, 23), "   Tank : 0017   12.35 ");
+  EXPECT_TRUE(Idle(rig.window));
+}
+
+TEST(CyclicQuery, EveryQueryOfTheWindowAgainstTheDevice) {
+  CycleRig rig;
+  rig.window.MST.text = "00004711";
+  rig.window.EinzelabrufClick();
+  EXPECT_EQ(rig.window.mewanz.text, "00004711: 0017   12.34 |00004711: 0003    1.08 |");
+  rig.window.Par.text = "0003";
+  rig.window.Abruf_YClick();
+  EXPECT_EQ(rig.window.mewanz.text, "00004711: 0003    1.07 |");
+  rig.window.SammelabrufClick();
+  EXPECT_EQ(rig.window.mewanz.text.size(), 6u * 23 + 4 + 2 * 2);
+  rig.window.ZeitabrufClick();
+  EXPECT_NE(rig.window.datanz.text.find("PC -> KV  T\r\nPC <- KV  T"), std::string::npos);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kAnswered);
+}
+
+}  // namespace
+}  // namespace kv

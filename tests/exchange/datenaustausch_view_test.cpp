@@ -1,0 +1,170 @@
+#include "exchange/datenaustausch_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
+
+#include "base/clock.h"
+#include "chooser/dateiwahl.h"
+#include "chooser/dateiwahl_view.h"
+#include "chooser/qt_chooser_file_system.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace kv {
+namespace {
+
+QDialog* Open(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QString::fromUtf8(name) && w->isVisible()) {
+      return qobject_cast<QDialog*>(w);
+    }
+  }
+  return nullptr;
+}
+
+template <class W>
+W* Child(const char* window, const char* name) {
+  QDialog* dialog = Open(window);
+  W* w = dialog != nullptr ? dialog->findChild<W*>(QString::fromUtf8(name)) : nullptr;
+  EXPECT_NE(w, nullptr) << window << "." << name;
+  return w;
+}
+
+// Runs the action once, the first time the condition holds; each step has a timer of its own,
+// so a step can wait inside another one's operation.
+void When(std::function<bool()> condition, std::function<void()> action) {
+  auto* timer = new QTimer();
+  QObject::connect(timer, &QTimer::timeout, [timer, condition, action] {
+    if (!condition()) {
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start(5);
+}
+
+QString Text(const char* name) {
+  auto* box = Child<QPlainTextEdit>("Datenaustausch", name);
+  return box != nullptr ? box->toPlainText() : QString();
+}
+
+std::vector<std::string> EnabledButtons() {
+  std::vector<std::string> out;
+  for (const char* name : {"Abruf_Y", "Einzelabruf", "Sammelabruf", "Zyklischer_Abruf", "Abbruch",
+                           "Zeitabruf", "duemstwal", "Verlassen"}) {
+    if (Child<QPushButton>("Datenaustausch", name)->isEnabled()) {
+      out.emplace_back(name);
+    }
+  }
+  return out;
+}
+
+TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
+  test::QtApp();
+  test::TempDir dir;
+  dir.Write("nord.mes",
+            "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
+            "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"\xd6l\xb0"
+            "C\"\r\n/B/ x\r\n/E/\r\n");
+  SteadyClock clock;
+  SimConfig config;
+  config.line = LineSettings{9600, 'O', 7, 1};
+  SimDevice device(config);
+  SimPort due(device, clock);
+  Settings settings;
+  settings.ChooserFolder = dir.path().string();
+  QtUi ui;
+  ui.RegisterView<Datenaustausch, DatenaustauschView>();
+  ui.RegisterView<Dateiwahl, DateiwahlView>();
+  QtChooserFileSystem files;
+  Dateiwahl chooser(settings, ui, files);
+  Datenaustausch window(due, settings, clock, ui, chooser);
+
+  QString collective_values, collective_log, cycle_values, named_values, title;
+  std::vector<std::string> during_cycle, after_cycle;
+  bool fixed_pitch = false;
+  const auto up = [] { return Open("Datenaustausch") != nullptr; };
+  When(up, [&] {
+    QDialog* d = Open("Datenaustausch");
+    title = d->windowTitle();
+    fixed_pitch =
+        QFontInfo(Child<QPlainTextEdit>("Datenaustausch", "mewanz")->font()).fixedPitch() &&
+        QFontInfo(Child<QLabel>("Datenaustausch", "Label3")->font()).fixedPitch() &&
+        QFontInfo(Child<QPlainTextEdit>("Datenaustausch", "datanz")->font()).fixedPitch();
+    EXPECT_EQ(Child<QPushButton>("Datenaustausch", "Abruf_Y")->text(), QStringLiteral("Abruf Z"));
+    EXPECT_EQ(Child<QPushButton>("Datenaustausch", "Einzelabruf")->accessibleName(),
+              QStringLiteral("Abruf J"));
+    EXPECT_EQ(Child<QLineEdit>("Datenaustausch", "AKZ")->accessibleName(),
+              QStringLiteral("Amtskennzeichen"));
+    EXPECT_EQ(Child<QPlainTextEdit>("Datenaustausch", "mewanz")->accessibleDescription(),
+              QStringLiteral("mewanz"));
+    Child<QPushButton>("Datenaustausch", "Sammelabruf")->click();
+    collective_values = Text("mewanz");
+    collective_log = Text("datanz");
+    When(up, [&] {
+      // The cycle: once the first pass is shown, a table is chosen through the chooser.
+      When(
+          [&] {
+            return window.Busy() && window.datanz.text.find("PC -> KV  A") != std::string::npos;
+          },
+          [&] {
+            When([] { return Open("Dateiwahl") != nullptr; },
+                 [&] {
+                   auto* list = Child<QListWidget>("Dateiwahl", "File1");
+                   const auto items = list->findItems(QStringLiteral("nord.mes"), Qt::MatchExactly);
+                   ASSERT_EQ(items.size(), 1);
+                   emit list->itemClicked(items.front());
+                   Child<QPushButton>("Dateiwahl", "Command1")->click();
+                 });
+            Child<QPushButton>("Datenaustausch", "duemstwal")->click();
+            during_cycle = EnabledButtons();
+            cycle_values = Text("mewanz");
+            Child<QPushButton>("Datenaustausch", "Abbruch")->click();
+          });
+      Child<QPushButton>("Datenaustausch", "Zyklischer_Abruf")->click();
+      after_cycle = EnabledButtons();
+      Child<QPushButton>("Datenaustausch", "Sammelabruf")->click();
+      named_values = Text("mewanz");
+      Child<QPushButton>("Datenaustausch", "Verlassen")->click();
+    });
+  });
+  QTimer::singleShot(30000, [] {
+    for (const char* name : {"Dateiwahl", "Datenaustausch"}) {
+      if (QDialog* d = Open(name)) {
+        d->done(0);
+      }
+    }
+  });
+  ui.ShowModal(window);
+
+  EXPECT_EQ(title, QStringLiteral("Datenaustausch mit Kelvane"));
+  EXPECT_TRUE(fixed_pitch);
+  EXPECT_TRUE(collective_values.startsWith(QStringLiteral("00004711: 0017   12.34 |")))
+      << collective_values.toStdString();
+  EXPECT_EQ(collective_values.count(QLatin1Char('\n')), 2);
+  EXPECT_TRUE(collective_log.startsWith(QStringLiteral("PC -> KV  S\nPC <- KV  A\nPC -> KV  P\n")))
+      << collective_log.toStdString();
+  EXPECT_TRUE(collective_log.endsWith(QStringLiteral("PC <- KV  E<CR>\nPC -> KV  A")));
+  EXPECT_EQ(during_cycle, (std::vector<std::string>{"Abbruch", "duemstwal"}));
+  EXPECT_FALSE(cycle_values.isEmpty());
+  EXPECT_EQ(after_cycle,
+            (std::vector<std::string>{"Abruf_Y", "Einzelabruf", "Sammelabruf", "Zyklischer_Abruf",
+                                      "Zeitabruf", "duemstwal", "Verlassen"}));
+  EXPECT_NE(named_values.indexOf(QStringLiteral("   Öl°C : 0003 + ")), -1)
+      << named_values.toStdString();
+  EXPECT_EQ(window.PointNames,
+            "00004712\\l\x1f"
+            "C ");
+  EXPECT_EQ(Open("Datenaustausch"), nullptr);
+}
+
+}  // namespace
+}  // namespace kv
