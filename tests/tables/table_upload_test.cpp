@@ -303,18 +303,39 @@ TEST(TableUploadTest, SwitchOverAcknowledgedWithoutCrWaitsFiveSeconds) {
   EXPECT_EQ(window.Go.text, ">>");
 }
 
-TEST(TableUploadTest, TablesThatCannotBeLinkedNeverTouchThePort) {
-  UpdatetabRig rig("sim:KV3");
-  rig.Load(test::TableData("good.mes"), test::TableData("good.par"),
-           test::TableData("zuo_undefined_parameter.zuo"));
-  ASSERT_TRUE(rig.window.TabStart.enabled);
-  const UploadResult result = rig.window.UploadTables();
-  EXPECT_EQ(result.outcome, UploadOutcome::kTablesRefused);
-  EXPECT_EQ(rig.ui.messages,
-            Strings{"Abbruch: Die Parameternummer 0099 wird in der Zuordnungstabelle verwendet, "
-                    "ist in der Parameterliste aber nicht definiert!"});
-  EXPECT_EQ(rig.device().openings(), 0);
-  EXPECT_TRUE(rig.Released());
+TEST(TableUploadTest, TablesThatCannotGoNeverTouchThePort) {
+  // 800 points fit the point limit but neither layout: the KV3 overflow is told first.
+  test::TempDir dir;
+  const test::GeneratedTables big = test::GenerateTables(1, 800, "S");
+  for (const auto& [name, text] : {std::pair<std::string, const Bytes&>{"big.mes", big.mes_text},
+                                   {"big.par", big.par_text},
+                                   {"big.zuo", big.zuo_text}}) {
+    std::ofstream out(dir.File(name), std::ios::binary);
+    out << text;
+  }
+  const struct {
+    const char* name;
+    std::string mes, par, zuo;
+    std::string message;
+  } cases[] = {
+      {"undefined parameter", test::TableData("good.mes"), test::TableData("good.par"),
+       test::TableData("zuo_undefined_parameter.zuo"),
+       "Abbruch: Die Parameternummer 0099 wird in der Zuordnungstabelle verwendet, ist in der "
+       "Parameterliste aber nicht definiert!"},
+      {"overflow", dir.File("big.mes"), dir.File("big.par"), dir.File("big.zuo"),
+       "Abbruch: Überlauffehler der Tabellen KV3!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdatetabRig rig("sim:KV3");
+    rig.Load(c.mes, c.par, c.zuo);
+    ASSERT_TRUE(rig.window.TabStart.enabled) << (rig.ui.messages.empty() ? "" : rig.ui.messages[0]);
+    const UploadResult result = rig.window.UploadTables();
+    EXPECT_EQ(result.outcome, UploadOutcome::kTablesRefused);
+    EXPECT_EQ(rig.ui.messages, Strings{c.message});
+    EXPECT_EQ(rig.device().openings(), 0);
+    EXPECT_TRUE(rig.Released());
+  }
 }
 
 TEST(TableUploadTest, Kv3LayoutThatCannotBeBuiltIsNeverSent) {
