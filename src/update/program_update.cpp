@@ -57,6 +57,18 @@ ProgramUpdateWindow::ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Se
   Pages.visible = false;
 }
 
+void ProgramUpdateWindow::Load() {
+  // The image lives until the window is closed; the next showing starts as the first.
+  image_.clear();
+  ChPro.checked = false;
+  ChPro.enabled = true;
+  ProStart.enabled = false;
+  proEnd.enabled = true;
+  Go.text.clear();
+  Pages = ProgressBar{};
+  Pages.visible = false;
+}
+
 void ProgramUpdateWindow::Untick() {
   ChPro.checked = false;
   ChProClick();

@@ -131,6 +131,21 @@ TEST(ProgramUpdateLoad, ChoosesLoadsAndUnticks) {
   EXPECT_EQ(b.window.Go.text, "");
 }
 
+TEST(ProgramUpdateLoad, EveryShowingStartsWithoutAProgram) {
+  Bench<UpdateproKv3> b("sim:KV3", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  b.window.proEndClick();
+  EXPECT_TRUE(b.window.CloseRequested());
+  // Shown again: nothing loaded, so Start cannot send the old program to another device.
+  b.ui.ShowModal(b.window);
+  EXPECT_FALSE(b.window.ChPro.checked);
+  EXPECT_FALSE(b.window.ProStart.enabled);
+  EXPECT_EQ(b.window.Go.text, "");
+  EXPECT_TRUE(b.window.Image().empty());
+  b.window.ProStartClick();
+  EXPECT_TRUE(b.device->units().empty());
+}
+
 TEST(Kv2ProgramUpdate, SwitchesOverAndSendsEveryPage) {
   Bench<updatepro> b("sim:KV2", Kv2File(), "kv2.pro");
   ASSERT_TRUE(b.Load());
