@@ -71,8 +71,10 @@ class ProgramUpdateWindow : public Window {
   // The blocks after the pages: "V" (its reply must be "A"), then "L" and "X", then the close
   // and the success message.
   ProgramUpdateEnd Finish();
-  // Shows a message, closes the port and gives the end.
+  // Shows a message, then closes the port, and gives the end.
   ProgramUpdateEnd Abort(const std::string& message, ProgramUpdateEnd end);
+  // Closes the port, then shows the message: the end after a failing port operation.
+  ProgramUpdateEnd PortAbort(const std::string& message);
   void Mark();
   void CloseQuietly();
   void Untick();
