@@ -57,6 +57,16 @@ ProgramUpdateWindow::ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Se
   Pages.visible = false;
 }
 
+void ProgramUpdateWindow::Load() {
+  ChPro.checked = false;
+  ChPro.enabled = true;
+  ProStart.enabled = false;
+  proEnd.enabled = true;
+  Go.text.clear();
+  Pages.visible = false;
+  image_.clear();
+}
+
 void ProgramUpdateWindow::Untick() {
   ChPro.checked = false;
   ChProClick();

@@ -41,6 +41,9 @@ class ProgramUpdateWindow : public Window {
   ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
                       Window& Verbindungstest, Window& Dateiwahl);
 
+  // Each showing starts without a program: the image of an earlier showing is gone with its
+  // window.
+  void Load() override;
   // The check box was clicked (by the user or by the window when it unticks it): loads the
   // program file through the chooser, or forgets the loaded state when unticked.
   void ChProClick();

@@ -168,6 +168,22 @@ TEST(ProgramUpdateLoad, EveryFailureUnticksBeforeItsMessage) {
   ExpectUntickedBeforeEveryMessage<UpdateproKv3>(Kv3File(), "kv3.pr3");
 }
 
+// Closing the window forgets the program: shown again, it starts as on its first showing.
+TEST(ProgramUpdateLoad, AClosedWindowStartsAfresh) {
+  Bench<UpdateproKv3> b("sim:KV3", Kv3File(), "kv3.pr3");
+  b.ui.ShowModal(b.window);
+  ASSERT_TRUE(b.Load());
+  b.window.proEndClick();
+  EXPECT_TRUE(b.window.CloseRequested());
+  b.ui.ShowModal(b.window);
+  EXPECT_FALSE(b.window.ChPro.checked);
+  EXPECT_TRUE(b.window.ChPro.enabled);
+  EXPECT_FALSE(b.window.ProStart.enabled);
+  EXPECT_TRUE(b.window.proEnd.enabled);
+  EXPECT_EQ(b.window.Go.text, "");
+  EXPECT_TRUE(b.window.Image().empty());
+}
+
 TEST(Kv2ProgramUpdate, SwitchesOverAndSendsEveryPage) {
   Bench<updatepro> b("sim:KV2", Kv2File(), "kv2.pro");
   ASSERT_TRUE(b.Load());
