@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ under Xvfb: the main window with its COM menu open, the
 # connection test window while it searches a simulated Kelvane, the power monitor watching a
-# simulated KV III, the modem window after a value message to the simulated modem, and the table
-# update window during an upload.
+# simulated KV III, the modem window after a value message to the simulated modem, the table
+# update window during an upload, and the file chooser and the data exchange window showing
+# measured values with designations.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -96,4 +97,19 @@ sleep 5
 import -window root -crop 660x160+0+0 "$out/updatetab.png"
 sleep 10  # let the upload end before the program goes
 kill $app 2>/dev/null || true
-echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png docs/modem.png docs/updatetab.png"
+# The data exchange window on a simulated KV III serving the demo's values: the demo table
+# chosen through the file chooser, then a collective query shows the values with designations.
+start_program '\\C\\1\r\n\\B\\9600\r\n\\P\\O\r\n' 'COM1=sim:KV3?line=9600O&values=werte.txt'
+cp demo/DEMO.mes demo/werte.txt "$work/"
+xdotool mousemove 275 9 click 1  # Datenaustausch, after the connection test
+sleep 4
+xdotool mousemove 455 105 click 1  # Messstellen- tabelle zur Darstellung wählen
+sleep 1.5
+import -window root -crop 560x360+88+72 "$out/dateiwahl.png"
+xdotool mousemove 424 138 click --repeat 2 --delay 80 1  # DEMO.mes, the only *.mes there
+sleep 1.5
+xdotool mousemove 309 49 click 1  # Sammelabruf
+sleep 2.5
+import -window root -crop 756x582+0+0 "$out/datenaustausch.png"
+kill $app 2>/dev/null || true
+echo "docs/main-window.png docs/verbindungstest.png docs/verbindungsbericht.png docs/power-monitor.png docs/modem.png docs/updatetab.png docs/dateiwahl.png docs/datenaustausch.png"

@@ -26,6 +26,7 @@ extern "C" void OnEndingSignal(int /*signal*/) {
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
+         "                  [--line-time] [--log]\n"
          "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
          "\n"
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
@@ -36,6 +37,9 @@ void PrintUsage(std::ostream& out) {
          "--tables=FILE   writes the 16384 bytes of table memory to FILE at the end\n"
          "--program=FILE  writes the program memory (32768 bytes, 65536 for a KV 3) to\n"
          "                FILE at the end\n"
+         "--line-time     the bytes a program writes reach the device at the pace of the\n"
+         "                line, as on a serial line, not all at once\n"
+         "--log           writes every unit the device takes, with its step, to stderr\n"
          "\n"
          "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
          "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
@@ -95,11 +99,21 @@ int main(int argc, char** argv) {
   std::string link;
   std::string tables_file;
   std::string program_file;
+  bool line_time = false;
+  bool log = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout);
       return 0;
+    }
+    if (arg == "--line-time") {
+      line_time = true;
+      continue;
+    }
+    if (arg == "--log") {
+      log = true;
+      continue;
     }
     if (TakeOption("link", argc, argv, i, link) ||
         TakeOption("tables", argc, argv, i, tables_file) ||
@@ -148,6 +162,8 @@ int main(int argc, char** argv) {
   try {
     kv::SteadyClock clock;
     kv::PtyServer server(*config, clock);
+    server.EmulateLineTime(line_time);
+    server.LogUnits(log ? &std::cerr : nullptr);
     if (!link.empty()) {
       PointLink(link, server.path());
     }

@@ -1,6 +1,7 @@
 #include "base/number_text.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace kv {
@@ -40,7 +41,19 @@ double NumberInText(std::string_view text) {
   }
   double value = 0.0;
   // from_chars is locale-independent, so "." is always the decimal point.
-  std::from_chars(number.data(), number.data() + number.size(), value);
+  const std::from_chars_result read =
+      std::from_chars(number.data(), number.data() + number.size(), value);
+  if (read.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone here; a number too large must not read as 0, so a range
+    // check after it still refuses it. Only a whole part other than zeros can be too large.
+    const std::size_t whole = number.find_first_of("123456789");
+    const bool too_large = whole != std::string::npos && whole < number.find('.');
+    if (!too_large) {
+      return 0.0;
+    }
+    return number.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity();
+  }
   return value;
 }
 

@@ -145,6 +145,7 @@ void QtDialogView::SyncTimers() {
 }
 
 void QtDialogView::FitWindow() {
+  fitted_ = true;
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   Render();
@@ -174,6 +175,11 @@ void QtDialogView::FitWindow() {
 
 void QtDialogView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (!fitted_) {
+    // A view that sizes itself may cut its caption and offers whatever buttons Qt's defaults give.
+    qWarning("%s: the view does not call FitWindow()", qUtf8Printable(objectName()));
+    fitted_ = true;
+  }
   Render();
   if (!activated_) {
     activated_ = true;

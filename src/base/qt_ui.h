@@ -121,6 +121,7 @@ class QtDialogView : public QDialog, public QtView {
   Window& logic_;
   QtUi& ui_;
   bool activated_ = false;
+  bool fitted_ = false;
   std::vector<BoundTimer> timers_;
 };
 

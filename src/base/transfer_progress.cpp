@@ -11,12 +11,12 @@ std::string MinutesSeconds(double seconds) {
 }
 
 void ShowTransferProgress(ProgressBar& bar, int done, int total, const std::string& unit,
-                          double elapsed_seconds) {
+                          double elapsed_seconds, bool running) {
   bar.maximum = total;
   bar.value = done;
   bar.text = std::to_string(done) + " von " + std::to_string(total) + " " + unit + ", " +
              MinutesSeconds(elapsed_seconds) + " vergangen";
-  if (done > 0 && done < total) {
+  if (running && done > 0 && done < total) {
     const double left = elapsed_seconds / done * (total - done);
     bar.text += ", noch etwa " + MinutesSeconds(left);
   }

@@ -20,6 +20,8 @@
 namespace kv {
 namespace {
 
+constexpr speed_t kIdleSpeed = B38400;
+
 [[noreturn]] void Fail(const std::string& what) {
   throw PortError("kelvane-sim: " + what + ": " + std::strerror(errno));
 }
@@ -87,6 +89,11 @@ void PtyServer::OpenTerminal() {
   }
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
+  // The idle speed, which no program of this system applies: a program that restores what it
+  // found when it closes the port leaves the terminal at it, so the server sees when a program
+  // has let go of the line.
+  cfsetispeed(&tio, kIdleSpeed);
+  cfsetospeed(&tio, kIdleSpeed);
   if (tcsetattr(slave_, TCSANOW, &tio) != 0) {
     CloseTerminal();
     Fail("tcsetattr");
@@ -142,17 +149,33 @@ void PtyServer::ReadIncoming() {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       // The settings the program applied are those of the terminal while its bytes arrive.
+      // A terminal, unlike a serial line, does not hold the writer back while its bytes travel,
+      // so a program may have closed its port before they are read here: the terminal is idle
+      // then, and the bytes went out with the settings the program had before.
       LineSettings line = SeenLine();
-      // Except for the switch-over request: a program reopens its port on the update line right
-      // after sending it, and a terminal, unlike a serial line, does not hold the program back
-      // while the bytes travel, so the new settings may already stand when they are read. The
-      // request cannot be mistaken, so it counts as sent on the device's dialogue line.
+      if (line.baud == BaudOf(kIdleSpeed) && program_line_) {
+        line = *program_line_;
+      } else if (line.baud != BaudOf(kIdleSpeed)) {
+        program_line_ = line;
+      }
+      // The switch-over request is followed at once by a new opening on the update line, whose
+      // settings may already stand when the request is read. The request cannot be mistaken,
+      // so it counts as sent on the device's dialogue line.
       if (std::string_view(buffer, static_cast<std::size_t>(got)) == "S@UPDATEREQ\r") {
         line = device_.config().line;
       }
       const double now = clock_.Now();
+      double at = now;
       for (ssize_t i = 0; i < got; ++i) {
-        device_.Hear(now, line, buffer[i]);
+        if (line_time_) {
+          at = std::max(at, incoming_free_at_) + CharacterTime(line);
+          incoming_free_at_ = at;
+        }
+        const int steps = device_.steps();
+        device_.Hear(at, line, buffer[i]);
+        if (log_ != nullptr && device_.steps() != steps) {
+          LogUnit(line);
+        }
       }
       continue;
     }
@@ -164,6 +187,21 @@ void PtyServer::ReadIncoming() {
     }
     Fail("read " + path_);
   }
+}
+
+void PtyServer::LogUnit(const LineSettings& line) const {
+  const Bytes& unit = device_.units().back();
+  *log_ << "kelvane-sim: step " << device_.steps() << " at " << line.baud << ","
+        << (line.parity == 'O' ? "odd" : "not odd") << ": ";
+  for (const char c : unit.substr(0, 16)) {
+    if (Byte(c) >= 0x20 && Byte(c) < 0x7F) {
+      *log_ << c;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      *log_ << '%' << kHex[Byte(c) >> 4] << kHex[Byte(c) & 15];
+    }
+  }
+  *log_ << (unit.size() > 16 ? " ..." : "") << std::endl;
 }
 
 void PtyServer::WriteDue() {

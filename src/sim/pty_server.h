@@ -7,6 +7,8 @@
 // parity and no parity look the same, and so do 7 and 8 data bits.
 
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "base/clock.h"
@@ -22,6 +24,13 @@ class PtyServer {
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
+
+  // With line time on, the bytes a program writes reach the device one character time after
+  // the other, as on a serial line, instead of all at the moment they are read; the device's
+  // answers take their character times either way.
+  void EmulateLineTime(bool on) { line_time_ = on; }
+  // Every unit the device takes is written to `log` with its step and the line it came on.
+  void LogUnits(std::ostream* log) { log_ = log; }
 
   // The path a program opens, such as /dev/pts/7.
   const std::string& path() const { return path_; }
@@ -41,12 +50,17 @@ class PtyServer {
   LineSettings SeenLine() const;
   void ReadIncoming();
   void WriteDue();
+  void LogUnit(const LineSettings& line) const;
 
   SimDevice device_;
   Clock& clock_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the terminal survives the program closing its side
   std::string path_;
+  std::optional<LineSettings> program_line_;  // the settings of the last bytes read
+  bool line_time_ = false;
+  std::ostream* log_ = nullptr;
+  double incoming_free_at_ = 0.0;  // with line time: the last byte heard so far arrives then
 };
 
 }  // namespace kv

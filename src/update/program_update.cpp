@@ -119,6 +119,10 @@ void ProgramUpdateWindow::ProStartClick() {
     on_progress();
   }
   last_end_ = RunProgramUpdate();
+  if (Pages.visible) {
+    // The pages sent stay; the time stops with the run, and a run that ended has nothing to go.
+    ShowTransferProgress(Pages, Pages.value, Pages.maximum, "Seiten", pages_elapsed_, false);
+  }
   // Release: every end gives the three controls back; the image stays for another run.
   proEnd.enabled = true;
   ProStart.enabled = true;
@@ -167,8 +171,8 @@ bool ProgramUpdateWindow::SendPages(double reply_wait, bool (*marked)(std::size_
     if (marked(p)) {
       Go.text += ">";
     }
-    ShowTransferProgress(Pages, static_cast<int>(p), static_cast<int>(pages), unit,
-                         clock_.Now() - pages_start_);
+    pages_elapsed_ = clock_.Now() - pages_start_;
+    ShowTransferProgress(Pages, static_cast<int>(p), static_cast<int>(pages), unit, pages_elapsed_);
     if (on_progress && (marked(p) || p == 0)) {
       on_progress();
     }
@@ -181,8 +185,9 @@ bool ProgramUpdateWindow::SendPages(double reply_wait, bool (*marked)(std::size_
       return false;
     }
   }
+  pages_elapsed_ = clock_.Now() - pages_start_;
   ShowTransferProgress(Pages, static_cast<int>(pages), static_cast<int>(pages), unit,
-                       clock_.Now() - pages_start_);
+                       pages_elapsed_);
   return true;
 }
 

@@ -94,6 +94,7 @@ class ProgramUpdateWindow : public Window {
   Bytes image_;
   ProgramUpdateEnd last_end_ = ProgramUpdateEnd::kSucceeded;
   double pages_start_ = 0.0;
+  double pages_elapsed_ = 0.0;
 };
 
 // KV II: probes the update line first, checks the identity, erases, sends 128 pages.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace kv {
 namespace {
 
@@ -19,6 +22,17 @@ TEST(NumberInText, ReadsLikeTheTextBoxesDo) {
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(NumberInText(c.text), c.value) << '"' << c.text << '"';
   }
+}
+
+TEST(NumberInText, NumbersBeyondADoubleKeepTheirSizeAndSign) {
+  // Too large for a double: still larger than any range a caller checks, never 0.
+  const std::string huge = "1" + std::string(400, '0');
+  EXPECT_EQ(NumberInText(huge), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(NumberInText("-" + huge + ".5"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(NumberInText("000" + huge), std::numeric_limits<double>::infinity());
+  // Too small for a double: 0.
+  EXPECT_EQ(NumberInText("0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(NumberInText("-." + std::string(400, '0') + "1"), 0.0);
 }
 
 }  // namespace

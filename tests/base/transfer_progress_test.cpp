@@ -16,6 +16,9 @@ TEST(TransferProgress, CountsTimeGoneAndTimeToGo) {
   ShowTransferProgress(bar, 64, 64, "Blöcke", 75.0);
   EXPECT_EQ(bar.text, "64 von 64 Blöcke, 1:15 vergangen");
   EXPECT_EQ(MinutesSeconds(3599.6), "60:00");
+  // An ended transfer, whole or not, has no time to go.
+  ShowTransferProgress(bar, 11, 64, "Blöcke", 4.2, false);
+  EXPECT_EQ(bar.text, "11 von 64 Blöcke, 0:04 vergangen");
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST_F(PowerMonitorTest, ShowsAndLogsTheDecodedStatus) {
 }
 
 TEST_F(PowerMonitorTest, PresetIsReadAsANumberAndSentOnce) {
+  static const std::string kHuge = "1" + std::string(400, '0');
   struct Case {
     const char* text;
     std::int16_t level;  // PresetLevel after the click
@@ -156,6 +157,8 @@ TEST_F(PowerMonitorTest, PresetIsReadAsANumberAndSentOnce) {
       {"32767.5", -1, 255, 255, true},
       {"40000", -1, 255, 255, true},
       {"-1e9", -1, 255, 255, false},  // "e" ends the number: -1
+      // Far beyond a double, so beyond 16 bits: refused, not taken as 0.
+      {kHuge.c_str(), -1, 255, 255, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

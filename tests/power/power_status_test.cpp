@@ -130,6 +130,10 @@ TEST(PowerLogDue, OnAChangedStateOrAfterFiftyNineAndAHalfSeconds) {
       // In single precision 86399.499995 is 86399.5, so this is due although the doubles differ
       // by less than 59.5.
       {86340.0F, static_cast<float>(86399.499995), 5, 5, true},
+      // The difference itself is single precision: 59.8F - 0.3F is 59.5 as a float, though
+      // 59.4999992 in double.
+      {0.3F, 59.8F, 5, 5, true},
+      {59.8F, 0.3F, 5, 5, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PowerLogDue(c.last, c.now, c.logged, c.code), c.due) << c.last << " " << c.now;

@@ -188,11 +188,16 @@ std::string Block(int fd, char letter, unsigned address = 0, const std::string& 
 
 // The switch-over and a table upload in text layout through the terminal; the table memory the
 // device received lands in the file, the program memory of a KV 2 next to it.
-TEST(KelvaneSim, TableUploadIsSavedToAFile) {
+// With --line-time the bytes reach the device at the line's pace; the upload works alike.
+void UploadTables(bool line_time) {
   kv::test::TempDir dir;
   const std::string tables = dir.File("tables.bin");
   const std::string program = dir.File("program.bin");
-  SimProcess sim({"--tables=" + tables, "--program", program, "KV2?line=9600E"});
+  std::vector<std::string> args = {"--tables=" + tables, "--program", program, "KV2?line=9600E"};
+  if (line_time) {
+    args.insert(args.begin(), "--line-time");
+  }
+  SimProcess sim(args);
   const std::string path = sim.ReadLine();
   ASSERT_FALSE(path.empty());
   const int fd = OpenLine(path, B9600, 'E');
@@ -228,6 +233,14 @@ TEST(KelvaneSim, TableUploadIsSavedToAFile) {
   const std::string saved = kv::ReadFileBytes(program, 1 << 20);
   ASSERT_EQ(saved.size(), 32768u);
   EXPECT_EQ(saved.substr(0, 32766), std::string(32766, '\xFF'));
+}
+
+TEST(KelvaneSim, TableUploadIsSavedToAFile) {
+  UploadTables(false);
+}
+
+TEST(KelvaneSim, TableUploadAtTheLinesPace) {
+  UploadTables(true);
 }
 
 TEST(KelvaneSim, ProgramUpdateOfAKv3IsSavedToAFile) {

@@ -408,6 +408,9 @@ TEST(Kv3ProgramUpdate, ARefusedLastPageGivesFifteenAlone) {
   EXPECT_EQ(b.Run(), ProgramUpdateEnd::kRefused);
   EXPECT_EQ(b.ui.messages, Strings{Refused(15)});
   EXPECT_TRUE(b.Released());
+  // The pages that went stay counted; an ended run has no time to go.
+  EXPECT_EQ(b.window.Pages.value, 255);
+  EXPECT_EQ(b.window.Pages.text.find("noch"), std::string::npos) << b.window.Pages.text;
 }
 
 // A port failure before the switch-over is a missing connection; after it, a failed transfer.
