@@ -111,8 +111,9 @@ struct SimTiming {
   double not_yet_gap = 0.5;      // between the "N"s of kNotYet and before the reply
   double request_timeout = 2.0;  // a call or a half-received unit is forgotten after this
   double erase = 1.0;            // the flash erase behind blocks "0", "1" and "2"
-  // Before the switch-over acknowledgement: the PC's port is reopened on the update line by then.
-  double switch_over = 0.1;
+  // Before the switch-over acknowledgement: the PC's port is reopened on the update line by then,
+  // even on a busy machine (a port opened after the acknowledgement went out has lost it).
+  double switch_over = 0.5;
 };
 
 struct SimConfig {
