@@ -9,6 +9,7 @@
 #include "sim/sim_config.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/chooser_stub.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
@@ -20,24 +21,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The chooser as the update windows see it: it hands back the path it was given.
-class StubChooser final : public Window {
- public:
-  explicit StubChooser(Settings& settings) : settings_(settings) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override {
-    proposed = settings_.ChooserPath;
-    filter = settings_.ChooserFilter;
-    settings_.ChooserPath = chosen;
-  }
-  std::string chosen;
-  std::string proposed;
-  std::string filter;
-
- private:
-  Settings& settings_;
-};
-
 // One update window against a simulated device in virtual time, the connection test on its own
 // port to the same device.
 template <class W>
@@ -45,7 +28,7 @@ struct Bench {
   explicit Bench(const std::string& name, const Bytes& file, const char* file_name)
       : device(MakeDevice(name)) {
     dir.Write(file_name, file);
-    chooser.chosen = dir.File(file_name);
+    chooser.answer = dir.File(file_name);
     settings.BaudRate = "9600";
     settings.Parity = "E";
   }
@@ -80,7 +63,7 @@ struct Bench {
   SimPort due{*device, clock};
   SimPort test_port{*device, clock};
   Verbindungstest verbindungstest{test_port, settings, clock, ui};
-  StubChooser chooser{settings};
+  test::ChooserStub chooser{settings};
   W window{due, settings, clock, ui, verbindungstest, chooser};
 };
 
@@ -106,7 +89,7 @@ TEST(ProgramUpdateLoad, ChoosesLoadsAndUnticks) {
   b.settings.ChooserPath = "C:\\Tabellen\\alt.mes";  // what the table window chose last
   ASSERT_TRUE(b.Load());
   // The last chosen path is proposed again, with this window's pattern.
-  EXPECT_EQ(b.chooser.proposed, "C:\\Tabellen\\alt.mes");
+  EXPECT_EQ(b.chooser.proposal, "C:\\Tabellen\\alt.mes");
   EXPECT_EQ(b.chooser.filter, "*.pro");
   EXPECT_EQ(b.window.Go.text, "Programmdatei wird geladen ... O.K.!");
   EXPECT_EQ(b.window.Image().size(), 33024u);
@@ -119,12 +102,12 @@ TEST(ProgramUpdateLoad, ChoosesLoadsAndUnticks) {
   EXPECT_EQ(b.window.Image().size(), 33024u);
 
   // Cancel in the chooser unticks without a message; a faulty file unticks before its message.
-  b.chooser.chosen = "";
+  b.chooser.answer = "";
   EXPECT_FALSE(b.Load());
   EXPECT_FALSE(b.window.ChPro.checked);
   EXPECT_TRUE(b.ui.messages.empty());
   b.dir.Write("bad.pro", "short");
-  b.chooser.chosen = b.dir.File("bad.pro");
+  b.chooser.answer = b.dir.File("bad.pro");
   EXPECT_FALSE(b.Load());
   EXPECT_EQ(b.ui.messages, Strings{"Fehler beim Lesen der Datei " + b.dir.File("bad.pro") + "!"});
   EXPECT_FALSE(b.window.ChPro.checked);
@@ -426,8 +409,8 @@ TEST(ProgramUpdatePortFailures, TheMessageDependsOnTheStage) {
     SimDevice device(*ParseSimName("sim:KV2"));
     SimPort test_port(device, clock);
     Verbindungstest verbindungstest(test_port, settings, clock, ui);
-    StubChooser chooser(settings);
-    chooser.chosen = dir.File("kv2.pro");
+    test::ChooserStub chooser(settings);
+    chooser.answer = dir.File("kv2.pro");
     updatepro window(due, settings, clock, ui, verbindungstest, chooser);
     window.ChPro.checked = true;
     window.ChProClick();
