@@ -131,7 +131,7 @@ void ExpectUntickedBeforeEveryMessage(const Bytes& good, const char* file_name) 
     Bench<W> b("sim:KV3", good, file_name);
     ASSERT_TRUE(b.Load());
     b.dir.Write("bad", c.content);
-    b.chooser.chosen = b.dir.File("bad");
+    b.chooser.answer = b.dir.File("bad");
     int shown = 0;
     b.ui.on_message = [&](const std::string&) {
       ++shown;
@@ -449,8 +449,8 @@ TEST(ProgramUpdatePortFailures, Kv3HasNoneBeforeTheSwitchOver) {
   SimDevice device(*ParseSimName("sim:KV3"));
   SimPort test_port(device, clock);
   Verbindungstest verbindungstest(test_port, settings, clock, ui);
-  StubChooser chooser(settings);
-  chooser.chosen = dir.File("kv3.pr3");
+  test::ChooserStub chooser(settings);
+  chooser.answer = dir.File("kv3.pr3");
   UpdateproKv3 window(due, settings, clock, ui, verbindungstest, chooser);
   window.ChPro.checked = true;
   window.ChProClick();
