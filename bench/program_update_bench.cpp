@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "base/clock.h"
-#include "base/qt_event_pump.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
+#include "support/chooser_stub.h"
 #include "support/sim_program.h"
 #include "support/temp_dir.h"
+#include "support/waiting_ui.h"
 #include "update/program_fixtures.h"
 #include "update/program_update.h"
 
@@ -54,33 +55,6 @@ class CountingComm final : public kv::CommControl {
   std::size_t bytes_ = 0;
 };
 
-class ConsoleUi final : public kv::Ui {
- public:
-  void Message(const std::string& text) override { last = text; }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowModal(kv::Window& window) override {
-    window.Load();
-    window.Activate();
-  }
-  void Yield(double max_sleep_seconds) override { pump_.Yield(max_sleep_seconds); }
-  std::string last;
-
- private:
-  kv::QtEventPump pump_;
-};
-
-class GivenFile final : public kv::Window {
- public:
-  GivenFile(kv::Settings& settings, std::string path)
-      : settings_(settings), path_(std::move(path)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override { settings_.ChooserPath = path_; }
-
- private:
-  kv::Settings& settings_;
-  std::string path_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,11 +77,11 @@ int main(int argc, char** argv) {
   kv::RoutedComm routed(ports, opener);
   CountingComm duep(routed);
   kv::SteadyClock clock;
-  ConsoleUi ui;
+  kv::test::WaitingUi ui;
   kv::Settings settings;
   settings.Parity = "E";
   kv::Verbindungstest verbindungstest(due, settings, clock, ui);
-  GivenFile chooser(settings, dir.File("fw.pr3"));
+  kv::test::ChooserStub chooser(settings, dir.File("fw.pr3"));
   kv::UpdateproKv3 window(duep, settings, clock, ui, verbindungstest, chooser);
   window.ChPro.checked = true;
   window.ChProClick();
@@ -124,7 +98,7 @@ int main(int argc, char** argv) {
   const double bound = static_cast<double>(duep.bytes()) * 10.0 / 19200.0;
   const double on_line = end - update_start;
   std::printf("KV III program update through a pty, 256 pages at 19200 baud: %s\n",
-              window.LastEnd() == kv::ProgramUpdateEnd::kSucceeded ? "ok" : ui.last.c_str());
+              window.LastEnd() == kv::ProgramUpdateEnd::kSucceeded ? "ok" : ui.Last().c_str());
   std::printf("  whole run (connection test included): %.2f s\n", end - start);
   std::printf("  on the update line: %.2f s for %zu bytes; line-time bound %.2f s; ratio %.3f\n",
               on_line, duep.bytes(), bound, on_line / bound);

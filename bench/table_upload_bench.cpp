@@ -8,14 +8,15 @@
 #include <string>
 
 #include "base/clock.h"
-#include "base/qt_event_pump.h"
 #include "link/line_settings.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
+#include "support/chooser_stub.h"
 #include "support/sim_program.h"
 #include "support/temp_dir.h"
+#include "support/waiting_ui.h"
 #include "tables/updatetab.h"
 
 namespace {
@@ -65,36 +66,6 @@ class CountingComm final : public kv::CommControl {
   double opened_at_ = 0.0;
 };
 
-class QuietUi final : public kv::Ui {
- public:
-  void Message(const std::string& text) override { last = text; }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowModal(kv::Window& window) override {
-    window.Load();
-    window.Activate();
-  }
-  void Yield(double max_sleep_seconds) override { pump_.Yield(max_sleep_seconds); }
-  std::string last;
-
- private:
-  kv::QtEventPump pump_;
-};
-
-class GivenFiles final : public kv::Window {
- public:
-  GivenFiles(kv::Settings& settings, std::deque<std::string> paths)
-      : settings_(settings), paths_(std::move(paths)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override {
-    settings_.ChooserPath = paths_.front();
-    paths_.pop_front();
-  }
-
- private:
-  kv::Settings& settings_;
-  std::deque<std::string> paths_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,12 +86,13 @@ int main(int argc, char** argv) {
   kv::RoutedComm due(ports, opener);
   kv::RoutedComm routed(ports, opener);
   CountingComm duep(routed, clock);
-  QuietUi ui;
+  kv::test::WaitingUi ui;
   kv::Settings settings;
   settings.Parity = "E";
   kv::Verbindungstest verbindungstest(due, settings, clock, ui);
   const std::string data = std::string(KV_TEST_DATA_DIR) + "/tables/";
-  GivenFiles chooser(settings, {data + "good.mes", data + "good.par", data + "good.zuo"});
+  kv::test::ChooserStub chooser(settings);
+  chooser.answers = {data + "good.mes", data + "good.par", data + "good.zuo"};
   kv::updatetab window(duep, settings, clock, ui, verbindungstest, chooser);
   window.Load();
   window.ChMes.checked = true;
@@ -137,7 +109,7 @@ int main(int argc, char** argv) {
   const double bound = static_cast<double>(duep.bytes()) * 10.0 / 19200.0;
   const double on_line = end - duep.opened_at();
   std::printf("Table upload through a pty, 64 blocks at 19200 baud: %s\n",
-              ok ? "ok" : ui.last.c_str());
+              ok ? "ok" : ui.Last().c_str());
   std::printf("  whole run (connection test and switch-over included): %.2f s\n", end - start);
   std::printf(
       "  on the update line: %.2f s for %zu bytes (the device's table erase included); "

@@ -2,19 +2,13 @@
 
 #include <QGridLayout>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
 namespace {
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-template <class W>
-W* Named(W* widget, const char* name, const char* accessible) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QString::fromUtf8(accessible));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-  return widget;
 }
 
 constexpr int kPathRole = Qt::UserRole;
@@ -89,18 +83,11 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
 void DateiwahlView::Render() {
   rendering_ = true;
   setWindowTitle(QString());
-  label1_->setText(Q(logic_.Label1.caption));
-  command1_->setText(Q(logic_.Command1.caption));
-  command1_->setDefault(logic_.Command1.is_default);
-  command1_->setEnabled(logic_.Command1.enabled);
-  command2_->setText(Q(logic_.Command2.caption));
-  command2_->setEnabled(logic_.Command2.enabled);
-  if (text1_->text() != Q(logic_.Text1.text)) {
-    text1_->setText(Q(logic_.Text1.text));
-  }
-  if (text2_->text() != Q(logic_.Text2.text)) {
-    text2_->setText(Q(logic_.Text2.text));
-  }
+  Show(label1_, logic_.Label1);
+  Show(command1_, logic_.Command1);
+  Show(command2_, logic_.Command2);
+  Show(text1_, logic_.Text1);
+  Show(text2_, logic_.Text2);
   RenderDrives();
   RenderFolders();
   RenderFiles();

@@ -4,16 +4,10 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
 namespace {
-
-template <class W>
-W* Named(W* widget, const char* name, const std::string& caption) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QtUi::DisplayText(caption));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-  return widget;
-}
 
 // The traffic box has no label of its own here; it is named as the other windows label it.
 const std::string kTrafficName = "Ausgetauschte Daten";
@@ -127,27 +121,17 @@ void ModemView::Do(const std::function<void()>& op) {
 void ModemView::Render() {
   setWindowTitle(QtUi::DisplayText(logic_.Caption));
   for (const auto& [label, widget] : labels_) {
-    widget->setText(QtUi::DisplayText(label->caption));
-    widget->setVisible(label->visible);
+    Show(widget, *label);
   }
   const TextBox* focus = nullptr;
   for (const Field& field : fields_) {
-    const QString text = QString::fromStdString(field.box->text);
-    if (field.edit->text() != text) {
-      field.edit->setText(text);
-    }
-    field.edit->setEnabled(field.box->enabled);
+    Show(field.edit, *field.box);
     if (field.box->has_focus) {
       focus = field.box;
     }
   }
   for (const Command& command : commands_) {
-    command.push->setText(QtUi::DisplayText(command.button->caption));
-    command.push->setEnabled(command.button->enabled);
-    command.push->setVisible(command.button->visible);
-    if (command.push->isDefault() != command.button->is_default) {
-      command.push->setDefault(command.button->is_default);
-    }
+    Show(command.push, *command.button);
   }
   const QString log = QtUi::DisplayText(logic_.datanz.text);
   if (datanz_->toPlainText() != log) {

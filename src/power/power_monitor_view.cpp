@@ -8,42 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
-namespace {
-
-QString Text(const std::string& utf8) {
-  return QtUi::DisplayText(utf8);
-}
-
-// Control name as object name and accessible description, caption as accessible name.
-void Name(QWidget* widget, const char* name, const std::string& caption) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(Text(caption));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-}
-
-void ShowBox(QLineEdit* widget, const TextBox& box) {
-  const QString text = Text(box.text);
-  if (widget->text() != text) {
-    widget->setText(text);
-  }
-  widget->setEnabled(box.enabled);
-  widget->setVisible(box.visible);
-}
-
-void ShowButton(QPushButton* widget, const Button& button) {
-  widget->setText(Text(button.caption));
-  widget->setEnabled(button.enabled);
-  widget->setVisible(button.visible);
-}
-
-void ShowLabel(QLabel* widget, const Label& label) {
-  widget->setText(Text(label.caption));
-  widget->setEnabled(label.enabled);
-  widget->setVisible(label.visible);
-}
-
-}  // namespace
 
 PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
@@ -74,12 +41,12 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   // The level box is named by the button it belongs to.
-  Name(t_preset_, "TPreset", logic.CPreset.caption);
+  NameWidget(t_preset_, "TPreset", logic.CPreset.caption);
   t_preset_->setMaximumWidth(70);
   connect(t_preset_, &QLineEdit::textEdited, this,
           [this](const QString& text) { logic_.TPreset.text = text.toStdString(); });
 
-  Name(datanz_, "datanz", logic.LabelDatanz.caption);
+  NameWidget(datanz_, "datanz", logic.LabelDatanz.caption);
   datanz_->setReadOnly(true);
   datanz_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   datanz_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -150,22 +117,17 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
 }
 
 QPushButton* PowerMonitorView::AddButton(const Button& button, const char* name) {
-  auto* widget = new QPushButton(this);
-  Name(widget, name, button.caption);
+  auto* widget = Named(new QPushButton(this), name, button.caption);
   widget->setAutoDefault(false);
   return widget;
 }
 
 QLineEdit* PowerMonitorView::AddBox(const char* name, const Label& label) {
-  auto* widget = new QLineEdit(this);
-  Name(widget, name, label.caption);
-  return widget;
+  return Named(new QLineEdit(this), name, label.caption);
 }
 
 QLabel* PowerMonitorView::AddLabel(const Label& label, const char* name) {
-  auto* widget = new QLabel(this);
-  Name(widget, name, label.caption);
-  return widget;
+  return Named(new QLabel(this), name, label.caption);
 }
 
 void PowerMonitorView::BuildChart() {
@@ -198,7 +160,7 @@ void PowerMonitorView::BuildChart() {
     series_[i]->attachAxis(i == 2 || i == 3 ? volt_axis_ : percent_axis_);
   }
   chart_view_ = new QChartView(chart_, this);
-  Name(chart_view_, "PowerChart", "Verlauf der Überwachung");
+  NameWidget(chart_view_, "PowerChart", "Verlauf der Überwachung");
   chart_view_->setRenderHint(QPainter::Antialiasing);
   chart_view_->setMinimumSize(420, 260);
 }
@@ -234,27 +196,27 @@ void PowerMonitorView::RenderChart() {
 }
 
 void PowerMonitorView::Render() {
-  setWindowTitle(Text(logic_.Caption));
-  ShowButton(monitor_start_, logic_.MonitorStart);
-  ShowButton(monitor_stop_, logic_.MonitorStop);
-  ShowButton(verlassen_, logic_.Verlassen);
-  ShowButton(c_preset_, logic_.CPreset);
-  ShowLabel(label_battery_capacity_, logic_.LabelBatteryCapacity);
-  ShowLabel(label_battery_voltage_, logic_.LabelBatteryVoltage);
-  ShowLabel(label_operation_voltage_, logic_.LabelOperationVoltage);
-  ShowLabel(label_battery_check_capacity_, logic_.LabelBatteryCheckCapacity);
-  ShowLabel(label_temperature_, logic_.LabelTemperature);
-  ShowLabel(label_charge_controller_state_, logic_.LabelChargeControllerState);
-  ShowLabel(label_percent_, logic_.LabelPercent);
-  ShowLabel(label_datanz_, logic_.LabelDatanz);
-  ShowBox(battery_capacity_, logic_.BatteryCapacity);
-  ShowBox(battery_voltage_, logic_.BatteryVoltage);
-  ShowBox(operation_voltage_, logic_.OperationVoltage);
-  ShowBox(battery_check_capacity_, logic_.BatteryCheckCapacity);
-  ShowBox(temperature_, logic_.Temperature);
-  ShowBox(charge_controller_state_, logic_.ChargeControllerState);
-  ShowBox(t_preset_, logic_.TPreset);
-  const QString traffic = Text(logic_.datanz.text);
+  setWindowTitle(QtUi::DisplayText(logic_.Caption));
+  Show(monitor_start_, logic_.MonitorStart);
+  Show(monitor_stop_, logic_.MonitorStop);
+  Show(verlassen_, logic_.Verlassen);
+  Show(c_preset_, logic_.CPreset);
+  Show(label_battery_capacity_, logic_.LabelBatteryCapacity);
+  Show(label_battery_voltage_, logic_.LabelBatteryVoltage);
+  Show(label_operation_voltage_, logic_.LabelOperationVoltage);
+  Show(label_battery_check_capacity_, logic_.LabelBatteryCheckCapacity);
+  Show(label_temperature_, logic_.LabelTemperature);
+  Show(label_charge_controller_state_, logic_.LabelChargeControllerState);
+  Show(label_percent_, logic_.LabelPercent);
+  Show(label_datanz_, logic_.LabelDatanz);
+  Show(battery_capacity_, logic_.BatteryCapacity);
+  Show(battery_voltage_, logic_.BatteryVoltage);
+  Show(operation_voltage_, logic_.OperationVoltage);
+  Show(battery_check_capacity_, logic_.BatteryCheckCapacity);
+  Show(temperature_, logic_.Temperature);
+  Show(charge_controller_state_, logic_.ChargeControllerState);
+  Show(t_preset_, logic_.TPreset);
+  const QString traffic = QtUi::DisplayText(logic_.datanz.text);
   if (datanz_->toPlainText() != traffic) {
     datanz_->setPlainText(traffic);
     datanz_->verticalScrollBar()->setValue(datanz_->verticalScrollBar()->maximum());

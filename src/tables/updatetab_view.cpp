@@ -3,31 +3,9 @@
 #include <QGridLayout>
 #include <algorithm>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name, const std::string& caption) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QtUi::DisplayText(caption));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-  return widget;
-}
-
-void Show(QCheckBox* widget, const CheckBox& box) {
-  widget->setText(QtUi::DisplayText(box.caption));
-  widget->setChecked(box.checked);
-  widget->setEnabled(box.enabled);
-  widget->setVisible(box.visible);
-}
-
-void Show(QPushButton* widget, const Button& button) {
-  widget->setText(QtUi::DisplayText(button.caption));
-  widget->setEnabled(button.enabled);
-  widget->setVisible(button.visible);
-}
-
-}  // namespace
 
 UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
@@ -93,11 +71,7 @@ void UpdatetabView::Render() {
   Show(ch_zuo_, logic_.ChZuo);
   Show(tab_start_, logic_.TabStart);
   Show(tab_end_, logic_.TabEnd);
-  const QString go = QtUi::DisplayText(logic_.Go.text);
-  if (go_->text() != go) {
-    go_->setText(go);
-  }
-  go_->setEnabled(logic_.Go.enabled);
+  Show(go_, logic_.Go);
   const ProgressBar& bar = logic_.Fortschritt;
   bar_->setVisible(bar.visible);
   bar_text_->setVisible(bar.visible);

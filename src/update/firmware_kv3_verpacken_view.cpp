@@ -2,18 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name, const std::string& caption) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QtUi::DisplayText(caption));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-  return widget;
-}
-
-}  // namespace
 
 FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, QtUi& ui,
                                                    QWidget* parent)
@@ -51,18 +42,11 @@ FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, 
 
 void FirmwareKV3VerpackenView::Render() {
   setWindowTitle(QtUi::DisplayText(logic_.Caption));
-  la_quelle_->setText(QtUi::DisplayText(logic_.LaQuelle.caption));
-  la_ziel_->setText(QtUi::DisplayText(logic_.LaZiel.caption));
-  co_start_->setText(QtUi::DisplayText(logic_.CoStart.caption));
-  co_start_->setEnabled(logic_.CoStart.enabled);
-  const QString quelle = QString::fromStdString(logic_.TextQuelle.text);
-  if (text_quelle_->text() != quelle) {
-    text_quelle_->setText(quelle);
-  }
-  const QString ziel = QString::fromStdString(logic_.TextZiel.text);
-  if (text_ziel_->text() != ziel) {
-    text_ziel_->setText(ziel);
-  }
+  Show(la_quelle_, logic_.LaQuelle);
+  Show(la_ziel_, logic_.LaZiel);
+  Show(co_start_, logic_.CoStart);
+  Show(text_quelle_, logic_.TextQuelle);
+  Show(text_ziel_, logic_.TextZiel);
 }
 
 }  // namespace kv

@@ -4,24 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name, const std::string& caption) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QtUi::DisplayText(caption));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
-  return widget;
-}
-
-void Show(QPushButton* widget, const Button& button) {
-  widget->setText(QtUi::DisplayText(button.caption));
-  widget->setEnabled(button.enabled);
-  widget->setVisible(button.visible);
-}
-
-}  // namespace
 
 ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
@@ -68,13 +53,8 @@ ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidg
 
 void ProgramUpdateView::Render() {
   setWindowTitle(QtUi::DisplayText(logic_.Caption));
-  ch_pro_->setText(QtUi::DisplayText(logic_.ChPro.caption));
-  ch_pro_->setChecked(logic_.ChPro.checked);
-  ch_pro_->setEnabled(logic_.ChPro.enabled);
-  const QString go = QString::fromStdString(logic_.Go.text);
-  if (go_->text() != go) {
-    go_->setText(go);
-  }
+  Show(ch_pro_, logic_.ChPro);
+  Show(go_, logic_.Go);
   // The progress row is always there, empty until pages go, so nothing moves when a run starts.
   bar_->setMaximum(std::max(1, logic_.Pages.maximum));
   bar_->setValue(logic_.Pages.visible ? logic_.Pages.value : 0);

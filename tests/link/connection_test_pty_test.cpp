@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/qt_event_pump.h"
 #include "link/connection_test.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -17,28 +16,10 @@
 #include "support/qt_app.h"
 #include "support/sim_program.h"
 #include "support/temp_dir.h"
+#include "support/waiting_ui.h"
 
 namespace kv {
 namespace {
-
-// A Ui that records its boxes and really waits.
-class WaitingUi final : public Ui {
- public:
-  void Message(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    messages.push_back(text);
-    return true;
-  }
-  void ShowModal(Window& window) override {
-    window.Load();
-    window.Activate();
-  }
-  void Yield(double max_sleep_seconds) override { pump_.Yield(max_sleep_seconds); }
-  std::vector<std::string> messages;
-
- private:
-  QtEventPump pump_;
-};
 
 TEST(ConnectionTestOnPty, FindsTheDeviceAt4800EvenThroughTheSerialPort) {
   test::QtApp();
@@ -53,7 +34,7 @@ TEST(ConnectionTestOnPty, FindsTheDeviceAt4800EvenThroughTheSerialPort) {
                  [](const std::string& device) { return std::make_unique<QtCommControl>(device); });
   test::RecordingComm comm(due);
   SteadyClock clock;
-  WaitingUi ui;
+  test::WaitingUi ui;
   Settings settings;
   settings.BaudRate = "9600";
   settings.Parity = "O";

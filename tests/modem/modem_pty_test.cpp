@@ -8,33 +8,14 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/qt_event_pump.h"
 #include "link/qt_comm_control.h"
 #include "modem/modem.h"
 #include "support/qt_app.h"
 #include "support/sim_program.h"
+#include "support/waiting_ui.h"
 
 namespace kv {
 namespace {
-
-// A Ui that records its boxes and really waits.
-class WaitingUi final : public Ui {
- public:
-  void Message(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    messages.push_back(text);
-    return true;
-  }
-  void ShowModal(Window& window) override {
-    window.Load();
-    window.Activate();
-  }
-  void Yield(double max_sleep_seconds) override { pump_.Yield(max_sleep_seconds); }
-  std::vector<std::string> messages;
-
- private:
-  QtEventPump pump_;
-};
 
 TEST(ModemOnPty, SendsTheClockMessageAndReportsThatThePtyHasNoDtr) {
   test::QtApp();
@@ -44,7 +25,7 @@ TEST(ModemOnPty, SendsTheClockMessageAndReportsThatThePtyHasNoDtr) {
 
   QtCommControl due(path);
   SteadyClock clock;
-  WaitingUi ui;
+  test::WaitingUi ui;
   Settings settings;  // 9600, odd parity, as the modem listens
   Modem modem(due, settings, clock, ui);
   ui.ShowModal(modem);

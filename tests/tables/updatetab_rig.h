@@ -13,34 +13,12 @@
 #include "link/comm_control.h"
 #include "link/verbindungstest.h"
 #include "sim/sim_port.h"
+#include "support/chooser_stub.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 #include "tables/updatetab.h"
 
 namespace kv::test {
-
-// The file chooser as the window sees it: each showing takes the next path of `answers` ("" for
-// a cancelled choice) and records the pattern and the proposed name it was opened with.
-class ChooserStub final : public Window {
- public:
-  explicit ChooserStub(Settings& settings) : settings_(settings) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Activate() override {
-    filters.push_back(settings_.ChooserFilter);
-    proposals.push_back(settings_.ChooserPath);
-    settings_.ChooserPath = answers.empty() ? "" : answers.front();
-    if (!answers.empty()) {
-      answers.pop_front();
-    }
-    Close();
-  }
-  std::deque<std::string> answers;
-  std::vector<std::string> filters;
-  std::vector<std::string> proposals;
-
- private:
-  Settings& settings_;
-};
 
 // A port control that lets the test see every write before it goes to the real one.
 class TappedComm final : public CommControl {
@@ -50,7 +28,12 @@ class TappedComm final : public CommControl {
   void SetCommPort(int port) override { inner_->SetCommPort(port); }
   bool IsOpen() const override { return inner_->IsOpen(); }
   void Open() override { inner_->Open(); }
-  void Close() override { inner_->Close(); }
+  void Close() override {
+    if (on_close && inner_->IsOpen()) {
+      on_close();
+    }
+    inner_->Close();
+  }
   void Write(std::string_view bytes) override {
     if (on_write) {
       on_write(bytes);
@@ -62,6 +45,7 @@ class TappedComm final : public CommControl {
   std::optional<double> NextArrival() const override { return inner_->NextArrival(); }
 
   std::function<void(std::string_view)> on_write;
+  std::function<void()> on_close;  // before an open port closes
 
  private:
   std::unique_ptr<CommControl> inner_;

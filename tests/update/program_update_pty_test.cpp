@@ -5,46 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "base/qt_event_pump.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
+#include "support/chooser_stub.h"
 #include "support/qt_app.h"
 #include "support/sim_program.h"
 #include "support/temp_dir.h"
+#include "support/waiting_ui.h"
 #include "update/program_fixtures.h"
 #include "update/program_update.h"
 
 namespace kv {
 namespace {
-
-// A Ui that records its boxes, really waits, and hands the chooser the file.
-class WaitingUi final : public Ui {
- public:
-  void Message(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string&) override { return true; }
-  void ShowModal(Window& window) override {
-    window.Load();
-    window.Activate();
-  }
-  void Yield(double max_sleep_seconds) override { pump_.Yield(max_sleep_seconds); }
-  std::vector<std::string> messages;
-
- private:
-  QtEventPump pump_;
-};
-
-class GivenFile final : public Window {
- public:
-  GivenFile(Settings& settings, std::string path) : settings_(settings), path_(std::move(path)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override { settings_.ChooserPath = path_; }
-
- private:
-  Settings& settings_;
-  std::string path_;
-};
 
 TEST(ProgramUpdateOnPty, AKv3TakesTheWholeProgramThroughTheSerialPort) {
   test::QtApp();
@@ -64,12 +38,12 @@ TEST(ProgramUpdateOnPty, AKv3TakesTheWholeProgramThroughTheSerialPort) {
   RoutedComm due(ports, opener);
   RoutedComm duep(ports, opener);
   SteadyClock clock;
-  WaitingUi ui;
+  test::WaitingUi ui;
   Settings settings;
   settings.BaudRate = "4800";
   settings.Parity = "O";
   Verbindungstest verbindungstest(due, settings, clock, ui);
-  GivenFile chooser(settings, dir.File("fw.pr3"));
+  test::ChooserStub chooser(settings, dir.File("fw.pr3"));
   UpdateproKv3 window(duep, settings, clock, ui, verbindungstest, chooser);
   window.ChPro.checked = true;
   window.ChProClick();
