@@ -119,6 +119,9 @@ void Modem::Load() {
   if (port_unavailable_) {
     log_.Clear();
     datanz.text = PortUnavailableText();
+  } else if (datanz.text == PortUnavailableText()) {
+    // Left from a showing whose port could not be opened; now it is open.
+    log_.Clear();
   }
 }
 

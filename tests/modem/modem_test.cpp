@@ -537,6 +537,8 @@ TEST_F(ModemTest, APortThatCannotBeOpenedIsReportedAndNothingCanBeSent) {
   ui.messages.clear();
   Show();
   EXPECT_TRUE(ui.messages.empty());
+  // The box no longer says the port cannot be opened.
+  EXPECT_EQ(modem.datanz.text, "");
   EXPECT_TRUE(modem.Command2.enabled && modem.Command3.enabled && modem.Command4.enabled);
   EXPECT_TRUE(modem.SendClock());
 }
