@@ -57,6 +57,16 @@ ProgramUpdateWindow::ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Se
   Pages.visible = false;
 }
 
+void ProgramUpdateWindow::Load() {
+  ChPro.checked = false;
+  ChPro.enabled = true;
+  ProStart.enabled = false;
+  proEnd.enabled = true;
+  Go.text.clear();
+  Pages.visible = false;
+  image_.clear();
+}
+
 void ProgramUpdateWindow::Untick() {
   ChPro.checked = false;
   ChProClick();
@@ -138,9 +148,17 @@ void ProgramUpdateWindow::CloseQuietly() {
 }
 
 ProgramUpdateEnd ProgramUpdateWindow::Abort(const std::string& message, ProgramUpdateEnd end) {
+  // A device that answered wrongly stays on the open line until the user has read the box.
+  ui_.Message(message);
+  CloseQuietly();
+  return end;
+}
+
+ProgramUpdateEnd ProgramUpdateWindow::PortAbort(const std::string& message) {
+  // The port failed: it is given up before the box shows.
   CloseQuietly();
   ui_.Message(message);
-  return end;
+  return ProgramUpdateEnd::kPortFailure;
 }
 
 bool ProgramUpdateWindow::SendPages(double reply_wait, bool (*marked)(std::size_t page),
@@ -224,7 +242,7 @@ ProgramUpdateEnd updatepro::RunProgramUpdate() {
     }
     link_.EnsureOpen();
   } catch (const PortError&) {
-    return Abort(port_failure, ProgramUpdateEnd::kPortFailure);
+    return PortAbort(port_failure);
   }
   Mark();
   const Bytes first = link_.SendBlock('V', 0, {}, timeouts::kBlockReply);
@@ -277,7 +295,7 @@ ProgramUpdateEnd UpdateproKv3::RunProgramUpdate() {
     }
     link_.EnsureOpen();
   } catch (const PortError&) {
-    return Abort(kTransferFailed, ProgramUpdateEnd::kPortFailure);
+    return PortAbort(kTransferFailed);
   }
   if (link_.SendBlock('c', 0, {}, timeouts::kBlockReply) != "A") {
     return Abort(Refused(91), ProgramUpdateEnd::kRefused);

@@ -41,6 +41,9 @@ class ProgramUpdateWindow : public Window {
   ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
                       Window& Verbindungstest, Window& Dateiwahl);
 
+  // Each showing starts without a program: the image of an earlier showing is gone with its
+  // window.
+  void Load() override;
   // The check box was clicked (by the user or by the window when it unticks it): loads the
   // program file through the chooser, or forgets the loaded state when unticked.
   void ChProClick();
@@ -71,8 +74,10 @@ class ProgramUpdateWindow : public Window {
   // The blocks after the pages: "V" (its reply must be "A"), then "L" and "X", then the close
   // and the success message.
   ProgramUpdateEnd Finish();
-  // Shows a message, closes the port and gives the end.
+  // Shows a message, then closes the port, and gives the end.
   ProgramUpdateEnd Abort(const std::string& message, ProgramUpdateEnd end);
+  // Closes the port, then shows the message: the end after a failing port operation.
+  ProgramUpdateEnd PortAbort(const std::string& message);
   void Mark();
   void CloseQuietly();
   void Untick();

@@ -17,7 +17,12 @@ class RecordingUi final : public Ui {
  public:
   explicit RecordingUi(FakeClock& clock) : clock_(clock) {}
 
-  void Message(const std::string& text) override { messages.push_back(text); }
+  void Message(const std::string& text) override {
+    messages.push_back(text);
+    if (on_message) {
+      on_message(text);
+    }
+  }
   bool Confirm(const std::string& text) override {
     confirms.push_back(text);
     if (answers.empty()) {
@@ -57,6 +62,8 @@ class RecordingUi final : public Ui {
   std::vector<std::string> shown;
   std::map<std::string, std::function<void(Window&)>> on_show;
   std::function<void()> on_yield;
+  // Runs while a box shows, to look at the window's state at that moment.
+  std::function<void(const std::string&)> on_message;
   long yields = 0;
 
  private:

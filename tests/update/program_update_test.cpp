@@ -114,6 +114,59 @@ TEST(ProgramUpdateLoad, ChoosesLoadsAndUnticks) {
   EXPECT_EQ(b.window.Go.text, "");
 }
 
+// A failed load unticks the box first: while its box shows, Start is off, Go empty and the old
+// image gone.
+template <class W>
+void ExpectUntickedBeforeEveryMessage(const Bytes& good, const char* file_name) {
+  Bytes bad_record = good;
+  bad_record[7 * 258 + 40] = Char(Byte(bad_record[7 * 258 + 40]) ^ 0x04);
+  const struct {
+    Bytes content;
+    const char* message;
+  } cases[] = {
+      {good.substr(0, good.size() - 1), "Fehler beim Lesen der Datei "},
+      {bad_record, "Checksummenfehler in Datei "},
+  };
+  for (const auto& c : cases) {
+    Bench<W> b("sim:KV3", good, file_name);
+    ASSERT_TRUE(b.Load());
+    b.dir.Write("bad", c.content);
+    b.chooser.answer = b.dir.File("bad");
+    int shown = 0;
+    b.ui.on_message = [&](const std::string&) {
+      ++shown;
+      EXPECT_FALSE(b.window.ChPro.checked) << c.message;
+      EXPECT_FALSE(b.window.ProStart.enabled) << c.message;
+      EXPECT_EQ(b.window.Go.text, "") << c.message;
+    };
+    EXPECT_FALSE(b.Load());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(b.ui.messages, Strings{c.message + b.dir.File("bad") + "!"});
+    EXPECT_TRUE(b.window.Image().empty()) << c.message;
+  }
+}
+
+TEST(ProgramUpdateLoad, EveryFailureUnticksBeforeItsMessage) {
+  ExpectUntickedBeforeEveryMessage<updatepro>(Kv2File(), "kv2.pro");
+  ExpectUntickedBeforeEveryMessage<UpdateproKv3>(Kv3File(), "kv3.pr3");
+}
+
+// Closing the window forgets the program: shown again, it starts as on its first showing.
+TEST(ProgramUpdateLoad, AClosedWindowStartsAfresh) {
+  Bench<UpdateproKv3> b("sim:KV3", Kv3File(), "kv3.pr3");
+  b.ui.ShowModal(b.window);
+  ASSERT_TRUE(b.Load());
+  b.window.proEndClick();
+  EXPECT_TRUE(b.window.CloseRequested());
+  b.ui.ShowModal(b.window);
+  EXPECT_FALSE(b.window.ChPro.checked);
+  EXPECT_TRUE(b.window.ChPro.enabled);
+  EXPECT_FALSE(b.window.ProStart.enabled);
+  EXPECT_TRUE(b.window.proEnd.enabled);
+  EXPECT_EQ(b.window.Go.text, "");
+  EXPECT_TRUE(b.window.Image().empty());
+}
+
 TEST(Kv2ProgramUpdate, SwitchesOverAndSendsEveryPage) {
   Bench<updatepro> b("sim:KV2", Kv2File(), "kv2.pro");
   ASSERT_TRUE(b.Load());
@@ -224,6 +277,95 @@ TEST(Kv2ProgramUpdate, EveryFailureEndsWithItsMessages) {
   }
 }
 
+// A refused block shows its message first and closes the port after it; a failing port
+// operation closes first, as does success. Steps as above.
+template <class W>
+void ExpectPortAtMessage(const char* device, const Bytes& file, const char* file_name,
+                         const Strings& messages, bool open_while_shown) {
+  Bench<W> b(device, file, file_name);
+  ASSERT_TRUE(b.Load()) << device;
+  std::vector<bool> open;
+  b.ui.on_message = [&](const std::string&) { open.push_back(b.due.IsOpen()); };
+  b.Run();
+  EXPECT_EQ(b.ui.messages, messages) << device;
+  EXPECT_EQ(open, std::vector<bool>(messages.size(), open_while_shown)) << device;
+  EXPECT_FALSE(b.due.IsOpen()) << device;
+}
+
+TEST(ProgramUpdatePortAtMessage, RefusalsShowBeforeTheClose) {
+  const Bytes kv2 = Kv2File();
+  const Bytes kv3 = Kv3File();
+  const struct {
+    const char* device;
+    Strings messages;
+    bool open;
+  } kv2_cases[] = {
+      {"sim:KV2?silent=6", {Refused(11), ProgrammingModeTextH()}, true},
+      {"sim:KV2?garbage=8", {Refused(12)}, true},
+      {"sim:KV1?mode=update", {Kv1TextK()}, true},
+      {"sim:KV2?refuse=12", {Refused(13)}, true},
+      {"sim:KV2?silent=14", {Refused(14)}, true},
+      {"sim:KV2?refuse=16", {kWarning}, true},
+      {"sim:KV2?corrupt=16", {Refused(16)}, true},
+      {"sim:KV2?openfail=1", {ConnectionTextC()}, false},
+      {"sim:KV2", {"Programmupdate erfolgreich abgeschlossen!"}, false},
+  };
+  for (const auto& c : kv2_cases) {
+    ExpectPortAtMessage<updatepro>(c.device, kv2, "kv2.pro", c.messages, c.open);
+  }
+  const struct {
+    const char* device;
+    Strings messages;
+    bool open;
+  } kv3_cases[] = {
+      {"sim:KV3?silent=6", {Refused(11), ProgrammingModeTextH()}, true},
+      {"sim:KV3?refuse=8", {Refused(91)}, true},
+      {"sim:KV3?refuse=520", {Refused(15)}, true},
+      {"sim:KV3?corrupt=10", {Refused(16)}, true},
+      {"sim:KV3", {"Programmupdate erfolgreich abgeschlossen!"}, false},
+  };
+  for (const auto& c : kv3_cases) {
+    ExpectPortAtMessage<UpdateproKv3>(c.device, kv3, "kv3.pr3", c.messages, c.open);
+  }
+}
+
+// The KV III procedure's ends. Steps: the test 1-4, the request 5 and 6, "c" 7/8, page p
+// 9 + 2p / 10 + 2p, "V" 521/522.
+TEST(Kv3ProgramUpdate, EveryFailureEndsWithItsMessages) {
+  const struct {
+    const char* device;
+    ProgramUpdateEnd end;
+    Strings messages;
+  } cases[] = {
+      {"sim:KV3?silent=*",
+       ProgramUpdateEnd::kNotConnected,
+       {ConnectionTextC() + ProgrammingModeTextH()}},
+      {"sim:KV1", ProgramUpdateEnd::kWrongDevice, {DeviceChangeTextD()}},
+      {"sim:KV3?ident=none", ProgramUpdateEnd::kWrongDevice, {DeviceChangeTextD()}},
+      {"sim:KV3?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), ProgrammingModeTextH()}},
+      {"sim:KV3?refuse=8", ProgramUpdateEnd::kRefused, {Refused(91)}},
+      {"sim:KV3?extra=8:X", ProgramUpdateEnd::kRefused, {Refused(91)}},
+      {"sim:KV3?refuse=10", ProgramUpdateEnd::kRefused, {Refused(15)}},
+      {"sim:KV3?refuse=522", ProgramUpdateEnd::kRefused, {Refused(16)}},
+      {"sim:KV3?corrupt=10", ProgramUpdateEnd::kRefused, {Refused(16)}},
+  };
+  for (const auto& c : cases) {
+    Bench<UpdateproKv3> b(c.device, Kv3File(), "kv3.pr3");
+    ASSERT_TRUE(b.Load()) << c.device;
+    EXPECT_EQ(b.Run(), c.end) << c.device;
+    EXPECT_EQ(b.ui.messages, c.messages) << c.device;
+    EXPECT_TRUE(b.Released()) << c.device;
+    EXPECT_FALSE(b.window.Go.text.empty()) << c.device;
+  }
+}
+
+TEST(Kv3ProgramUpdate, EmptyRepliesToLAndXStillSucceed) {
+  Bench<UpdateproKv3> b("sim:KV3?silent=524,526", Kv3File(), "kv3.pr3");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded);
+  EXPECT_EQ(b.ui.messages, Strings{"Programmupdate erfolgreich abgeschlossen!"});
+}
+
 TEST(Kv2ProgramUpdate, OddRepliesThatStillPass) {
   // "N" to the first "V", nothing to "a", nothing to "L" and "X": still a success. With the
   // probe answered: "V" probe 1/2, "V" 3/4, "a" 5/6, "0" 7/8, "1" 9/10, pages 11..266, "V"
@@ -293,6 +435,32 @@ TEST(ProgramUpdatePortFailures, TheMessageDependsOnTheStage) {
     EXPECT_FALSE(due.IsOpen());
     EXPECT_TRUE(window.ProStart.enabled && window.proEnd.enabled && window.ChPro.enabled);
   }
+}
+
+// The KV III window touches its port first for the switch-over: a failure there is a failed
+// transfer, never the connection text.
+TEST(ProgramUpdatePortFailures, Kv3HasNoneBeforeTheSwitchOver) {
+  test::TempDir dir;
+  dir.Write("kv3.pr3", Kv3File());
+  test::FakeClock clock;
+  test::RecordingUi ui(clock);
+  Settings settings;
+  test::FakeComm due(clock);
+  SimDevice device(*ParseSimName("sim:KV3"));
+  SimPort test_port(device, clock);
+  Verbindungstest verbindungstest(test_port, settings, clock, ui);
+  test::ChooserStub chooser(settings);
+  chooser.answer = dir.File("kv3.pr3");
+  UpdateproKv3 window(due, settings, clock, ui, verbindungstest, chooser);
+  window.ChPro.checked = true;
+  window.ChProClick();
+  due.open_failures = 1;
+  window.ProStartClick();
+  EXPECT_EQ(window.LastEnd(), ProgramUpdateEnd::kPortFailure);
+  EXPECT_EQ(ui.messages, Strings{"Abbruch: Fehler bei der Übertragung des Programms!"});
+  EXPECT_TRUE(due.Writes().empty());
+  EXPECT_FALSE(due.IsOpen());
+  EXPECT_TRUE(window.ProStart.enabled && window.proEnd.enabled && window.ChPro.enabled);
 }
 
 TEST(ProgramUpdateCloseBox, IsIgnoredWhileARunGoes) {
