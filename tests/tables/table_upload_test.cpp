@@ -303,6 +303,96 @@ TEST(TableUploadTest, SwitchOverAcknowledgedWithoutCrWaitsFiveSeconds) {
   EXPECT_EQ(window.Go.text, ">>");
 }
 
+// Each block waits its own time for the device's reply: a reply a little inside the wait counts,
+// one a little after it does not. Steps of the simulated KV 3 as above; the "2" reply comes after
+// the device's erase time of 1 s, a "P" reply after the block's line time. The replies to "L" and
+// "X" are ignored, so there the wait shows in when the next write or the close follows.
+TEST(TableUploadTest, EveryBlockWaitsItsOwnReplyTime) {
+  const Strings old_device{
+      "Abbruch: Geräte mit SW-Stand vor 3.0 können so nicht programmiert werden!\r\n"
+      "Bitte wenden Sie sich an den Hersteller."};
+  const struct {
+    const char* device;
+    UploadOutcome outcome;
+    Strings messages;
+    char letter;  // for the ignored replies: the block whose wait is timed
+    double gap;   // seconds from its frame to the next write or the close
+  } cases[] = {
+      {"sim:KV3?mode=update&delay=2:800", UploadOutcome::kDone, {}, 0, 0.0},
+      // A "V" answered too late: the probe says no, and the device on the update line does not
+      // hear the connection test.
+      {"sim:KV3?mode=update&delay=2:1100",
+       UploadOutcome::kNotConnected,
+       {"Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
+        "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
+        "COM-Port angeschlossen und eingeschaltet ist!"},
+       0,
+       0.0},
+      {"sim:KV3?delay=8:800", UploadOutcome::kDone, {}, 0, 0.0},
+      {"sim:KV3?delay=8:1100",
+       UploadOutcome::kCheckRefused,
+       {"Abbruch der Programmierung(2): KV antwortet nicht oder falsch!"},
+       0,
+       0.0},
+      {"sim:KV3?delay=14:800", UploadOutcome::kDone, {}, 0, 0.0},
+      {"sim:KV3?delay=14:1100", UploadOutcome::kOldDevice, old_device, 0, 0.0},
+      {"sim:KV3?delay=16:28500", UploadOutcome::kDone, {}, 0, 0.0},
+      {"sim:KV3?delay=16:29100",
+       UploadOutcome::kTransferRefused,
+       {"Abbruch der Programmierung(3): KV antwortet nicht oder falsch!"},
+       0,
+       0.0},
+      {"sim:KV3?delay=18:2700", UploadOutcome::kDone, {}, 0, 0.0},
+      {"sim:KV3?delay=18:3100",
+       UploadOutcome::kBlockRefused,
+       {"Abbruch der Programmierung(4): KV antwortet nicht oder falsch!"},
+       0,
+       0.0},
+      {"sim:KV3?delay=146:800", UploadOutcome::kDone, {}, 0, 0.0},
+      {"sim:KV3?delay=146:1100",
+       UploadOutcome::kChecksumRefused,
+       {"Abbruch der Programmierung(5): Checksummenfehler!"},
+       0,
+       0.0},
+      {"sim:KV3?delay=148:2700", UploadOutcome::kDone, {}, 'L', 2.7},
+      {"sim:KV3?delay=148:3500", UploadOutcome::kDone, {}, 'L', 3.0},
+      {"sim:KV3?delay=150:800", UploadOutcome::kDone, {}, 'X', 0.8},
+      {"sim:KV3?delay=150:1500", UploadOutcome::kDone, {}, 'X', 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    UpdatetabRig rig(c.device);
+    rig.LoadGood();
+    // When the timed block's frame went out, and when the port was next written or closed.
+    double frame_at = -1.0;
+    double next_at = -1.0;
+    rig.duep.on_write = [&](std::string_view bytes) {
+      if (frame_at >= 0.0 && next_at < 0.0) {
+        next_at = rig.clock.Now();
+      }
+      if (c.letter != 0 && bytes.size() == kBlockHeaderSize && bytes[0] == c.letter) {
+        frame_at = rig.clock.Now();
+      }
+    };
+    rig.duep.on_close = [&] {
+      if (frame_at >= 0.0 && next_at < 0.0) {
+        next_at = rig.clock.Now();
+      }
+    };
+    EXPECT_EQ(rig.window.UploadTables().outcome, c.outcome);
+    const Strings expected = c.outcome == UploadOutcome::kDone
+                                 ? Strings{"Tabellenupdate erfolgreich abgeschlossen!"}
+                                 : c.messages;
+    EXPECT_EQ(rig.ui.messages, expected);
+    if (c.letter != 0) {
+      ASSERT_GE(frame_at, 0.0);
+      // The reply comes a few byte times after its delay; the wait ends at its limit at most.
+      EXPECT_GE(next_at - frame_at, c.gap - 1e-6);
+      EXPECT_LE(next_at - frame_at, c.gap + 0.05);
+    }
+  }
+}
+
 TEST(TableUploadTest, TablesThatCannotGoNeverTouchThePort) {
   // 800 points fit the point limit but neither layout: the KV3 overflow is told first.
   test::TempDir dir;

@@ -28,7 +28,12 @@ class TappedComm final : public CommControl {
   void SetCommPort(int port) override { inner_->SetCommPort(port); }
   bool IsOpen() const override { return inner_->IsOpen(); }
   void Open() override { inner_->Open(); }
-  void Close() override { inner_->Close(); }
+  void Close() override {
+    if (on_close && inner_->IsOpen()) {
+      on_close();
+    }
+    inner_->Close();
+  }
   void Write(std::string_view bytes) override {
     if (on_write) {
       on_write(bytes);
@@ -40,6 +45,7 @@ class TappedComm final : public CommControl {
   std::optional<double> NextArrival() const override { return inner_->NextArrival(); }
 
   std::function<void(std::string_view)> on_write;
+  std::function<void()> on_close;  // before an open port closes
 
  private:
   std::unique_ptr<CommControl> inner_;
