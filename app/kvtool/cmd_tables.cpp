@@ -47,49 +47,15 @@ bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
   }
 }
 
-// Splits the arguments into positionals and the values of the named options. Gives false (after
-// saying why) for an unknown option or one without its value.
-bool SplitArguments(Tool& tool, const char* command, const std::vector<std::string>& args,
-                    const std::vector<std::string>& names, std::vector<std::string>& positionals,
-                    std::vector<std::optional<std::string>>& values) {
-  values.assign(names.size(), std::nullopt);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) {
-      positionals.push_back(arg);
-      continue;
-    }
-    bool known = false;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      const std::string option = "--" + names[k];
-      if (arg == option) {
-        if (i + 1 >= args.size()) {
-          tool.err << "kvtool " << command << ": " << option << " braucht einen Wert\n";
-          return false;
-        }
-        values[k] = args[++i];
-        known = true;
-      } else if (arg.rfind(option + "=", 0) == 0) {
-        values[k] = arg.substr(option.size() + 1);
-        known = true;
-      }
-    }
-    if (!known) {
-      tool.err << "kvtool " << command << ": unbekannte Option: " << arg << "\n";
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-int RunCheck(Tool& tool, const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  std::vector<std::optional<std::string>> values;
-  if (!SplitArguments(tool, "check", args, {"out"}, files, values)) {
+int RunCheck(Tool& tool, const ToolArgs& args) {
+  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"out"});
+  if (!parsed) {
     return UsageError(tool);
   }
+  const std::vector<std::string>& files = parsed->positionals;
+  const std::optional<std::string> out = parsed->Value("out");
   if (files.size() != 1) {
     tool.err << "kvtool check: genau eine Tabellendatei erwartet\n";
     return UsageError(tool);
@@ -103,22 +69,23 @@ int RunCheck(Tool& tool, const std::vector<std::string>& args) {
   if (table.empty()) {
     return kExitFailure;
   }
-  if (values[0] && !WriteOutput(tool, *values[0], table)) {
+  if (out && !WriteOutput(tool, *out, table)) {
     return kExitFailure;
   }
   tool.out << "O.K.\n" << std::flush;
   return kExitOk;
 }
 
-int RunImage(Tool& tool, const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  std::vector<std::optional<std::string>> values;
-  if (!SplitArguments(tool, "image", args, {"layout", "out", "linked"}, files, values)) {
+int RunImage(Tool& tool, const ToolArgs& args) {
+  const std::optional<CommandArgs> parsed =
+      SplitCommandArgs(tool, args, {"layout", "out", "linked"});
+  if (!parsed) {
     return UsageError(tool);
   }
-  const std::optional<std::string>& layout = values[0];
-  const std::optional<std::string>& out = values[1];
-  const std::optional<std::string>& linked_out = values[2];
+  const std::vector<std::string>& files = parsed->positionals;
+  const std::optional<std::string> layout = parsed->Value("layout");
+  const std::optional<std::string> out = parsed->Value("out");
+  const std::optional<std::string> linked_out = parsed->Value("linked");
   if (files.size() != 3 || !layout || !out || (*layout != "text" && *layout != "kv3")) {
     tool.err << "kvtool image: drei Tabellendateien, --layout text oder kv3 und --out "
                 "erwartet\n";

@@ -1,4 +1,5 @@
-// Runs the built kvtool on the table fixtures.
+// kvtool's check and image commands on the table fixtures, run in process; two cases run the
+// built binary: whether stdin is a terminal and what lands in the working folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "base/console_ui.h"
 #include "base/file_io.h"
+#include "support/in_process_kvtool.h"
 #include "table_fixtures.h"
 
 #if !defined(_WIN32)
@@ -42,8 +44,14 @@ std::string Slurp(const std::string& path) {
 
 class KvtoolTablesTest : public ::testing::Test {
  protected:
-  // Runs kvtool in a directory of its own (no KV.CFG there), without a terminal on stdin.
+  // Runs kvtool in process in a folder of its own (no KV.CFG there), stdin no terminal.
   ToolRun Kvtool(const std::vector<std::string>& args) {
+    const test::KvtoolResult result = kvtool.Run(args);
+    return {result.status, result.out, result.err};
+  }
+
+  // Runs the built kvtool in the same folder, with stdin from /dev/null.
+  ToolRun KvtoolBinary(const std::vector<std::string>& args) {
     std::string command =
         "cd " + Quoted(dir.path().string()) + " && " + Quoted(KV_BINARY_DIR "/app/kvtool/kvtool");
     for (const std::string& arg : args) {
@@ -61,7 +69,8 @@ class KvtoolTablesTest : public ::testing::Test {
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir.File(name)); }
 
-  test::TempDir dir;
+  test::InProcessKvtool kvtool;
+  test::TempDir& dir = kvtool.dir;
 };
 
 std::string Box(const std::string& text) {
@@ -140,7 +149,7 @@ TEST_F(KvtoolTablesTest, CheckReportsAFileThatCannotBeRead) {
 }
 
 TEST_F(KvtoolTablesTest, AReadErrorOrAnEndlessFileIsAReadErrorNotAParseError) {
-  // kvtool's own memory read from address 0 fails with EIO; /dev/zero never ends.
+  // The process's own memory read from address 0 fails with EIO; /dev/zero never ends.
   std::filesystem::create_symlink("/proc/self/mem", dir.File("mem.mes"));
   std::filesystem::create_symlink("/dev/zero", dir.File("zero.par"));
   for (const char* name : {"mem.mes", "zero.par"}) {
@@ -203,7 +212,7 @@ TEST_F(KvtoolTablesTest, AMissingAssignmentIsAskedAndCancelledWithoutYes) {
                                          "text",
                                          "--out",
                                          "text.img"};
-  const ToolRun cancelled = Kvtool(call);
+  const ToolRun cancelled = KvtoolBinary(call);
   EXPECT_EQ(cancelled.exit_code, 1);
   EXPECT_EQ(cancelled.err, Box(warning) + "[Abbrechen]\n\n");
   EXPECT_FALSE(Exists("text.img"));
@@ -275,8 +284,10 @@ TEST_F(KvtoolTablesTest, MoreThan1000PointsAreRefusedBeforeAnyWarning) {
 
 TEST_F(KvtoolTablesTest, AnImageWhoseSecondOutputFailsWritesNothing) {
   std::ofstream(dir.File("img.bin"), std::ios::binary) << "old image";
-  const ToolRun run = Kvtool({"image", kData + "good.mes", kData + "good.par", kData + "good.zuo",
-                              "--layout", "text", "--out", "img.bin", "--linked", "nodir/l.bin"});
+  // The binary, for the message with the name as given and what its working folder holds.
+  const ToolRun run =
+      KvtoolBinary({"image", kData + "good.mes", kData + "good.par", kData + "good.zuo", "--layout",
+                    "text", "--out", "img.bin", "--linked", "nodir/l.bin"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, Box("Datei lässt sich nicht schreiben: nodir/l.bin"));

@@ -376,6 +376,54 @@ TEST(Kv2ProgramUpdate, OddRepliesThatStillPass) {
   EXPECT_EQ(b.ui.messages, Strings{"Programmupdate erfolgreich abgeschlossen!"});
 }
 
+// Each block waits its own time for the reply: a late answer within it still counts, one past
+// it is missing. KV II with the probe answered: "V" 3/4, "0" 7/8, "1" 9/10, page 0 11/12, the
+// last "V" 267/268; the device erases for 1 s before it answers "0" and "1".
+TEST(ProgramUpdateReplyWaits, EveryBlockWaitsItsOwnTime) {
+  const struct {
+    const char* device;
+    std::string message;
+  } kv2_cases[] = {
+      {"sim:KV2?mode=update&delay=4:800", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=4:1200", Refused(12)},
+      {"sim:KV2?mode=update&delay=8:28000", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=8:29500", Refused(13)},
+      {"sim:KV2?mode=update&delay=10:28000", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=10:29500", Refused(14)},
+      {"sim:KV2?mode=update&delay=12:4500", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=12:5500", kWarning},
+      {"sim:KV2?mode=update&delay=268:800", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=268:1200", Refused(16)},
+      // The admission of an announcement is awaited 1 s.
+      {"sim:KV2?mode=update&delay=11:800", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV2?mode=update&delay=11:1200", kWarning},
+  };
+  for (const auto& c : kv2_cases) {
+    Bench<updatepro> b(c.device, Kv2File(), "kv2.pro");
+    ASSERT_TRUE(b.Load()) << c.device;
+    b.Run();
+    EXPECT_EQ(b.ui.messages, Strings{c.message}) << c.device;
+  }
+  // KV III: "c" 7/8, page 0 9/10, page 255 519/520.
+  const struct {
+    const char* device;
+    std::string message;
+  } kv3_cases[] = {
+      {"sim:KV3?delay=8:800", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV3?delay=8:1200", Refused(91)},
+      {"sim:KV3?delay=10:9500", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV3?delay=10:10500", Refused(15)},
+      {"sim:KV3?delay=520:9500", "Programmupdate erfolgreich abgeschlossen!"},
+      {"sim:KV3?delay=520:10500", Refused(15)},
+  };
+  for (const auto& c : kv3_cases) {
+    Bench<UpdateproKv3> b(c.device, Kv3File(), "kv3.pr3");
+    ASSERT_TRUE(b.Load()) << c.device;
+    b.Run();
+    EXPECT_EQ(b.ui.messages, Strings{c.message}) << c.device;
+  }
+}
+
 TEST(Kv2ProgramUpdate, AKv1AnsweringBlockAIsRefused) {
   Bench<updatepro> b("sim:KV1?mode=update", Kv2File(), "kv2.pro");
   ASSERT_TRUE(b.Load());
