@@ -16,14 +16,18 @@ std::string Native(const QString& path) {
   return QDir::toNativeSeparators(path).toStdString();
 }
 
-std::vector<std::string> Names(const std::string& folder, QDir::Filters filters) {
+// The entries of a folder that are folders (links to folders included) or regular files. QDir
+// lists a link to a device or a terminal among the folders; what it points to decides here.
+std::vector<std::string> Names(const std::string& folder, QDir::Filters filters, bool folders) {
   std::vector<std::string> names;
   if (folder.empty()) {
     return names;
   }
   const QDir dir(Q(folder));
-  for (const QString& name : dir.entryList(filters, QDir::Name | QDir::IgnoreCase)) {
-    names.push_back(name.toStdString());
+  for (const QFileInfo& info : dir.entryInfoList(filters, QDir::Name | QDir::IgnoreCase)) {
+    if (folders ? info.isDir() : info.isFile()) {
+      names.push_back(info.fileName().toStdString());
+    }
   }
   return names;
 }
@@ -108,11 +112,11 @@ bool QtChooserFileSystem::IsFolder(const std::string& path) {
 }
 
 std::vector<std::string> QtChooserFileSystem::Folders(const std::string& folder) {
-  return Names(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+  return Names(folder, QDir::Dirs | QDir::NoDotAndDotDot, true);
 }
 
 std::vector<std::string> QtChooserFileSystem::Files(const std::string& folder) {
-  return Names(folder, QDir::Files);
+  return Names(folder, QDir::Files, false);
 }
 
 std::string QtChooserFileSystem::CurrentDirectory() {

@@ -181,6 +181,10 @@ Bytes QtCommControl::ReadAll() {
     Fail("Verbindung unterbrochen");
   }
   const QByteArray data = port_.readAll();
+  if (pty_ && !data.isEmpty()) {
+    // An answer came, so the program at the other end has read what went before it.
+    on_wire_until_ = std::min(on_wire_until_, std::chrono::steady_clock::now());
+  }
   return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
 }
 

@@ -35,7 +35,8 @@ class QtCommControl final : public CommControl {
   std::string settings_ = "9600,n,8,1";
   bool dtr_ = false;
   bool pty_ = false;
-  // When the bytes written so far would have left a real line at the settings they went with.
+  // When the bytes written so far would have left a real line at the settings they went with;
+  // an answer read brings it to now.
   std::chrono::steady_clock::time_point on_wire_until_{};
   QSerialPort port_;
 };

@@ -18,7 +18,8 @@ FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, 
   setObjectName(QStringLiteral("FirmwareKV3Verpacken"));
   la_quelle_->setBuddy(text_quelle_);
   la_ziel_->setBuddy(text_ziel_);
-  co_start_->setAutoDefault(false);
+  // Start is the window's one action: Enter in either field presses it.
+  co_start_->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addWidget(la_quelle_);

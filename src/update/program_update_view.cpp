@@ -22,6 +22,7 @@ ProgramUpdateView::ProgramUpdateView(ProgramUpdateWindow& logic, QtUi& ui, QWidg
   go_->setReadOnly(true);
   go_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   bar_->setTextVisible(true);
+  bar_text_->setMinimumHeight(bar_text_->fontMetrics().height());
   pro_start_->setAutoDefault(false);
   pro_end_->setAutoDefault(false);
 
@@ -54,11 +55,10 @@ void ProgramUpdateView::Render() {
   setWindowTitle(QtUi::DisplayText(logic_.Caption));
   Show(ch_pro_, logic_.ChPro);
   Show(go_, logic_.Go);
-  bar_->setVisible(logic_.Pages.visible);
-  bar_text_->setVisible(logic_.Pages.visible);
+  // The progress row is always there, empty until pages go, so nothing moves when a run starts.
   bar_->setMaximum(std::max(1, logic_.Pages.maximum));
-  bar_->setValue(logic_.Pages.value);
-  bar_text_->setText(QString::fromStdString(logic_.Pages.text));
+  bar_->setValue(logic_.Pages.visible ? logic_.Pages.value : 0);
+  bar_text_->setText(logic_.Pages.visible ? QString::fromStdString(logic_.Pages.text) : QString());
   Show(pro_start_, logic_.ProStart);
   Show(pro_end_, logic_.proEnd);
 }
