@@ -8,21 +8,6 @@
 namespace kv {
 namespace {
 
-// The file chooser of the command line: it answers with the file given by --mes.
-class GivenFile final : public Window {
- public:
-  GivenFile(Settings& settings, std::string path) : settings_(settings), path_(std::move(path)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Activate() override {
-    settings_.ChooserPath = path_;
-    Close();
-  }
-
- private:
-  Settings& settings_;
-  std::string path_;
-};
-
 // A text box's text with its line breaks as newlines.
 std::string AsLines(const std::string& text) {
   std::string out;
@@ -75,7 +60,7 @@ int RunQuery(Tool& tool, const ToolArgs& args) {
 
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   const std::optional<std::string> mes = split->Value("mes");
-  GivenFile chooser(tool.settings, mes ? tool.Path(*mes) : std::string());
+  GivenFiles chooser(tool.settings, {}, mes ? tool.Path(*mes) : std::string());
   Datenaustausch window(*due, tool.settings, tool.clock, tool.ui, chooser);
   tool.ui.ShowModal(window);
   window.AKZ.text = split->Value("akz").value_or("");

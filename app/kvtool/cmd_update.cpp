@@ -34,21 +34,6 @@ std::optional<ProgramKind> KindOfProgram(const std::string& path) {
   return std::nullopt;
 }
 
-// The chooser of a command line: the file was named with the command.
-class GivenFile final : public Window {
- public:
-  GivenFile(Settings& settings, std::string path) : settings_(settings), path_(std::move(path)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override {
-    settings_.ChooserPath = path_;
-    Close();
-  }
-
- private:
-  Settings& settings_;
-  std::string path_;
-};
-
 }  // namespace
 
 int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
@@ -67,7 +52,7 @@ int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
     tool.ui.Message(Start::NotConnectedText());
     return kExitFailure;
   }
-  GivenFile chooser(tool.settings, tool.Path(parsed->positionals[0]));
+  GivenFiles chooser(tool.settings, {}, tool.Path(parsed->positionals[0]));
   const std::unique_ptr<CommControl> duep = tool.MakeComm();
   std::unique_ptr<ProgramUpdateWindow> window;
   if (tool.settings.DeviceIdent.substr(0, 4) == "KV 3") {

@@ -1,8 +1,6 @@
 // kvtool upload-tables: the table update window's upload, with the three files named on the
 // command line in place of the file chooser.
-#include <deque>
 #include <functional>
-#include <utility>
 
 #include "kvtool/commands.h"
 #include "link/verbindungstest.h"
@@ -10,28 +8,6 @@
 #include "tables/updatetab.h"
 
 namespace kv {
-namespace {
-
-// The chooser of a command line: each showing gives the next of the named files.
-class GivenFiles final : public Window {
- public:
-  GivenFiles(Settings& settings, std::deque<std::string> paths)
-      : settings_(settings), paths_(std::move(paths)) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Load() override {
-    settings_.ChooserPath = paths_.empty() ? "" : paths_.front();
-    if (!paths_.empty()) {
-      paths_.pop_front();
-    }
-    Close();
-  }
-
- private:
-  Settings& settings_;
-  std::deque<std::string> paths_;
-};
-
-}  // namespace
 
 int RunUploadTables(Tool& tool, const ToolArgs& args) {
   const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {});

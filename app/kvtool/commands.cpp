@@ -41,15 +41,16 @@ constexpr ToolCommand kCommands[] = {
      &RunPack},
     {"update-program", "update-program DATEI [--yes]",
      "Programmupdate wie im Menü: Hinweis (mit --yes bestätigt), Verbindungstest, dann das "
-     "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät; der Fortschritt "
-     "steht auf der Fehlerausgabe.",
+     "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät, gleich welche "
+     "Endung die Datei hat; der Fortschritt steht auf der Fehlerausgabe.",
      &RunUpdateProgram},
     {"power", "power [--count N] [--preset L]",
      "Stromversorgungsmonitor KV III: fragt N-mal (Vorgabe 10), einmal in der Sekunde, den "
      "Status ab, gibt je Abfrage die sechs Anzeigetexte (Akkuladung, Akkuspannung, "
      "Netzteilspannung, Akkukapazitaet, Temperatur, Ladebetrieb; durch Tabulatoren getrennt) "
      "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
-     "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage.",
+     "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage. Ohne eigenen "
+     "Verbindungstest, auf der Leitung aus KV.CFG (kvtool probe findet und speichert sie).",
      &RunPower},
     {"modem",
      "modem clock --akz N --date N --time N | modem value --mst N --par N [--bew C] --mew TEXT "
@@ -57,7 +58,7 @@ constexpr ToolCommand kCommands[] = {
      "Modem-Test wie im Fenster Modem-RLX: clock sendet AKZ/Datum/Uhrzeit, value den Messwert "
      "(mit denselben Prüfungen und Meldungen), dtr gibt den DTR-Impuls und zeigt, was das Modem "
      "dann sendet. Der Datenverkehr steht auf der Standardausgabe; Erfolg nur, wenn das Modem "
-     "mit \"A\" angenommen (bei dtr: etwas gesendet) hat.",
+     "mit \"A\" angenommen (bei dtr: etwas gesendet) hat. Leitung aus KV.CFG.",
      &RunModem},
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "common/device_opener.h"
 #include "kvtool/commands.h"
@@ -75,6 +76,19 @@ std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::s
     }
   }
   return out;
+}
+
+GivenFiles::GivenFiles(Settings& settings, std::deque<std::string> paths, std::string then)
+    : settings_(settings), paths_(std::move(paths)), then_(std::move(then)) {}
+
+void GivenFiles::Load() {
+  if (paths_.empty()) {
+    settings_.ChooserPath = then_;
+  } else {
+    settings_.ChooserPath = paths_.front();
+    paths_.pop_front();
+  }
+  Close();
 }
 
 namespace {

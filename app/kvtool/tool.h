@@ -2,6 +2,7 @@
 // What every kvtool command gets: the run-wide record filled from KV.CFG, the console Ui, the
 // clock, and the port controls for the chosen port.
 
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -9,12 +10,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/console_ui.h"
 #include "base/event_pump.h"
 #include "base/settings.h"
+#include "base/ui.h"
 #include "link/comm_control.h"
 #include "link/port_map.h"
 #include "shell/kv_config.h"
@@ -88,6 +91,20 @@ struct CommandArgs {
 std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
                                             const std::vector<std::string>& valued,
                                             const std::vector<std::string>& flags = {});
+
+// The file chooser of a command that names its files on the command line: each showing answers
+// with the next of `paths`, once they are used up with `then` ("" is nothing chosen), and closes.
+class GivenFiles final : public Window {
+ public:
+  GivenFiles(Settings& settings, std::deque<std::string> paths, std::string then = "");
+  std::string_view Name() const override { return "Dateiwahl"; }
+  void Load() override;
+
+ private:
+  Settings& settings_;
+  std::deque<std::string> paths_;
+  std::string then_;
+};
 
 // Runs the command line (the arguments after the program's name).
 int RunTool(const std::vector<std::string>& args, ToolEnvironment& env);

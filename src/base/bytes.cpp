@@ -120,4 +120,14 @@ Bytes Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) {
+    if ((Byte(c) & 0xC0U) != 0x80U) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace kv

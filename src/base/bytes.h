@@ -3,6 +3,7 @@
 // file had it. Texts shown to a person are UTF-8; code page 1252 is converted at that boundary
 // only.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // UTF-8 to Windows-1252. A character 1252 cannot hold becomes '?'; malformed UTF-8 bytes are
 // taken as 1252 bytes of their own, so already-converted text passes through unchanged.
 Bytes Utf8ToCp1252(std::string_view text);
+
+// How many characters a UTF-8 text holds (a caret position, a field's length), not its bytes.
+std::size_t CharacterCount(std::string_view utf8);
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
 namespace {
 
@@ -20,12 +22,6 @@ QFont FixedFont() {
     font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   }
   return font;
-}
-
-void Name(QWidget* widget, const char* name, const std::string& accessible) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setAccessibleName(QString::fromStdString(accessible));
-  widget->setAccessibleDescription(QString::fromUtf8(name));
 }
 
 std::string Trimmed(const std::string& text) {
@@ -115,14 +111,11 @@ DatenaustauschView::DatenaustauschView(Datenaustausch& logic, QtUi& ui, QWidget*
 }
 
 QLabel* DatenaustauschView::AddLabel(const char* name, const Label& label) {
-  auto* widget = new QLabel(this);
-  Name(widget, name, Trimmed(label.caption));
-  return widget;
+  return Named(new QLabel(this), name, Trimmed(label.caption));
 }
 
 QLineEdit* DatenaustauschView::AddField(const char* name, const Label& label, TextBox& box) {
-  auto* widget = new QLineEdit(this);
-  Name(widget, name, Trimmed(label.caption));
+  auto* widget = Named(new QLineEdit(this), name, Trimmed(label.caption));
   connect(widget, &QLineEdit::textEdited, this,
           [&box](const QString& text) { box.text = text.toStdString(); });
   return widget;
@@ -130,8 +123,7 @@ QLineEdit* DatenaustauschView::AddField(const char* name, const Label& label, Te
 
 QPushButton* DatenaustauschView::AddButton(const char* name, const Button& button,
                                            void (Datenaustausch::*click)()) {
-  auto* widget = new QPushButton(this);
-  Name(widget, name, button.caption);
+  auto* widget = Named(new QPushButton(this), name, button.caption);
   widget->setAutoDefault(false);
   Datenaustausch& logic = logic_;
   connect(widget, &QPushButton::clicked, this,
@@ -140,8 +132,7 @@ QPushButton* DatenaustauschView::AddButton(const char* name, const Button& butto
 }
 
 QPlainTextEdit* DatenaustauschView::AddBox(const char* name, const Label& label) {
-  auto* widget = new QPlainTextEdit(this);
-  Name(widget, name, label.caption);
+  auto* widget = Named(new QPlainTextEdit(this), name, label.caption);
   widget->setReadOnly(true);
   widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return widget;
@@ -149,20 +140,13 @@ QPlainTextEdit* DatenaustauschView::AddBox(const char* name, const Label& label)
 
 void DatenaustauschView::Render() {
   setWindowTitle(Q(logic_.Caption));
-  const auto show_label = [](QLabel* w, const Label& l) {
-    w->setText(Q(l.caption));
-    w->setVisible(l.visible);
-  };
-  show_label(label2_, logic_.Label2);
-  show_label(label4_, logic_.Label4);
-  show_label(label5_, logic_.Label5);
-  show_label(label3_, logic_.Label3);
-  show_label(label1_, logic_.Label1);
+  Show(label2_, logic_.Label2);
+  Show(label4_, logic_.Label4);
+  Show(label5_, logic_.Label5);
+  Show(label3_, logic_.Label3);
+  Show(label1_, logic_.Label1);
   const auto show_field = [](QLineEdit* w, TextBox& box) {
-    if (w->text() != Q(box.text)) {
-      w->setText(Q(box.text));
-    }
-    w->setEnabled(box.enabled);
+    Show(w, box);
     if (box.has_focus) {
       box.has_focus = false;
       w->setFocus();
@@ -171,19 +155,14 @@ void DatenaustauschView::Render() {
   show_field(akz_, logic_.AKZ);
   show_field(par_, logic_.Par);
   show_field(mst_, logic_.MST);
-  const auto show_button = [](QPushButton* w, const Button& b) {
-    w->setText(Q(b.caption));
-    w->setEnabled(b.enabled);
-    w->setVisible(b.visible);
-  };
-  show_button(abruf_y_, logic_.Abruf_Y);
-  show_button(einzelabruf_, logic_.Einzelabruf);
-  show_button(sammelabruf_, logic_.Sammelabruf);
-  show_button(zyklischer_abruf_, logic_.Zyklischer_Abruf);
-  show_button(abbruch_, logic_.Abbruch);
-  show_button(zeitabruf_, logic_.Zeitabruf);
-  show_button(duemstwal_, logic_.duemstwal);
-  show_button(verlassen_, logic_.Verlassen);
+  Show(abruf_y_, logic_.Abruf_Y);
+  Show(einzelabruf_, logic_.Einzelabruf);
+  Show(sammelabruf_, logic_.Sammelabruf);
+  Show(zyklischer_abruf_, logic_.Zyklischer_Abruf);
+  Show(abbruch_, logic_.Abbruch);
+  Show(zeitabruf_, logic_.Zeitabruf);
+  Show(duemstwal_, logic_.duemstwal);
+  Show(verlassen_, logic_.Verlassen);
   ShowText(mewanz_, Q(logic_.MewanzShown()), false);
   ShowText(datanz_, Q(logic_.datanz.text), true);
 }

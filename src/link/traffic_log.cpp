@@ -3,20 +3,6 @@
 #include "base/bytes.h"
 
 namespace kv {
-namespace {
-
-// The caret counts characters, not the bytes of their UTF-8 form.
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char c : utf8) {
-    if ((Byte(c) & 0xC0U) != 0x80U) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-}  // namespace
 
 TrafficLog::TrafficLog(TextBox& datanz, Ui& ui, Peer peer)
     : datanz_(datanz), ui_(ui), peer_(peer) {}

@@ -2,19 +2,9 @@
 
 #include <QGridLayout>
 
+#include "base/qt_widgets.h"
+
 namespace kv {
-namespace {
-
-void Show(QLabel* widget, const Label& label, Rendered<Label>& shown) {
-  if (!shown.Changed(label)) {
-    return;
-  }
-  widget->setText(QtUi::DisplayText(label.caption));
-  widget->setVisible(label.visible);
-  widget->setEnabled(label.enabled);
-}
-
-}  // namespace
 
 VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),

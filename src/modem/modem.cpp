@@ -13,16 +13,6 @@
 namespace kv {
 namespace {
 
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char c : utf8) {
-    if ((Byte(c) & 0xC0U) != 0x80U) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }

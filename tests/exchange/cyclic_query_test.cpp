@@ -34,7 +34,7 @@ struct CycleRig {
   Settings settings;
   SimDevice device;
   SimPort due{device, clock};
-  test::StubChooser chooser{settings};
+  test::ChooserStub chooser{settings};
   Datenaustausch window{due, settings, clock, ui, chooser};
 };
 

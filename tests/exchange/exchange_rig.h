@@ -7,32 +7,12 @@
 #include "base/settings.h"
 #include "base/ui.h"
 #include "exchange/datenaustausch.h"
+#include "support/chooser_stub.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 
 namespace kv::test {
-
-// The file chooser as the window sees it: shown, it answers with `answer` and closes.
-class StubChooser final : public Window {
- public:
-  explicit StubChooser(Settings& settings) : settings_(settings) {}
-  std::string_view Name() const override { return "Dateiwahl"; }
-  void Activate() override {
-    ++shown;
-    filter = settings_.ChooserFilter;
-    proposal = settings_.ChooserPath;
-    settings_.ChooserPath = answer;
-    Close();
-  }
-  std::string answer;
-  std::string filter;
-  std::string proposal;
-  int shown = 0;
-
- private:
-  Settings& settings_;
-};
 
 // The window on a scripted device: "S" is answered "A", every request by `reply`, the PC's
 // "A"/"N" quietly.
@@ -55,7 +35,7 @@ struct ExchangeRig {
   RecordingUi ui{clock};
   FakeComm due{clock};
   Settings settings;
-  StubChooser chooser{settings};
+  ChooserStub chooser{settings};
   Datenaustausch window{due, settings, clock, ui, chooser};
   std::vector<std::string> requests;
   std::function<std::string(const std::string&)> reply = [](const std::string&) {
