@@ -9,12 +9,13 @@ namespace kv {
 VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
       logic_(logic),
-      label3_(AddLabel("Label3")),
-      label1_(AddLabel("Label1")),
-      baudanz_(AddLabel("Baudanz")),
-      label2_(AddLabel("Label2")),
-      paritaetanz_(AddLabel("Paritätanz")),
-      com_(AddLabel("COM")) {
+      // The value labels are named by the caption of the label before them.
+      label3_(Named(new QLabel(this), "Label3", logic.Label3.caption)),
+      label1_(Named(new QLabel(this), "Label1", logic.Label1.caption)),
+      baudanz_(Named(new QLabel(this), "Baudanz", logic.Label1.caption)),
+      label2_(Named(new QLabel(this), "Label2", logic.Label2.caption)),
+      paritaetanz_(Named(new QLabel(this), "Paritätanz", logic.Label2.caption)),
+      com_(Named(new QLabel(this), "COM", "Schnittstelle")) {
   setObjectName(QStringLiteral("Verbindungstest"));
   QFont heading = label3_->font();
   if (heading.pointSizeF() > 0) {
@@ -36,12 +37,6 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
   grid->addWidget(com_, 3, 0, 1, 2);
   grid->setRowMinimumHeight(3, 32);
   FitWindow();
-}
-
-QLabel* VerbindungstestView::AddLabel(const char* name) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromUtf8(name));
-  return label;
 }
 
 void VerbindungstestView::Render() {

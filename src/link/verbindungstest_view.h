@@ -15,8 +15,6 @@ class VerbindungstestView final : public QtDialogView {
   void Render() override;
 
  private:
-  QLabel* AddLabel(const char* name);
-
   Verbindungstest& logic_;
   QLabel* label3_;
   QLabel* label1_;

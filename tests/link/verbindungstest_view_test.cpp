@@ -336,5 +336,27 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   EXPECT_EQ(dir.Read("KV.CFG"), config);
 }
 
+// Screen readers and GUI tests find every label by its German name and its control name.
+TEST(VerbindungstestView, EveryLabelCarriesItsNameAndCaption) {
+  test::QtApp();
+  test::FakeClock clock;
+  test::FakeComm due(clock);
+  Settings settings;
+  QtUi ui;
+  Verbindungstest window(due, settings, clock, ui);
+  VerbindungstestView view(window, ui, nullptr);
+  const struct {
+    const char* name;
+    const char* accessible;
+  } labels[] = {{"Label3", "Testparameter"}, {"Label1", "Baudrate:"},    {"Baudanz", "Baudrate:"},
+                {"Label2", "Parität:"},      {"Paritätanz", "Parität:"}, {"COM", "Schnittstelle"}};
+  for (const auto& l : labels) {
+    const auto* label = view.findChild<QLabel*>(QString::fromUtf8(l.name));
+    ASSERT_NE(label, nullptr) << l.name;
+    EXPECT_EQ(label->accessibleName(), QString::fromUtf8(l.accessible)) << l.name;
+    EXPECT_EQ(label->accessibleDescription(), QString::fromUtf8(l.name)) << l.name;
+  }
+}
+
 }  // namespace
 }  // namespace kv
