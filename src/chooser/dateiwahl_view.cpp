@@ -57,7 +57,9 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
     Run([this, name] { logic_.FileClicked(name); });
   });
   connect(file1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (rendering_ || item == nullptr) {
+    // Taking the focus makes the first row current without selecting it: that is no choice.
+    // Arrow keys select the row they move to.
+    if (rendering_ || item == nullptr || !item->isSelected()) {
       return;
     }
     const std::string name = item->text().toStdString();
@@ -145,7 +147,8 @@ void DateiwahlView::RenderFiles() {
                                     : file1_->findItems(Q(logic_.File1.selected), Qt::MatchExactly);
   if (selected.isEmpty()) {
     file1_->setCurrentItem(nullptr);
-  } else if (file1_->currentItem() != selected.front()) {
+    file1_->clearSelection();
+  } else if (file1_->currentItem() != selected.front() || !selected.front()->isSelected()) {
     file1_->setCurrentItem(selected.front());
   }
 }

@@ -105,6 +105,26 @@ TEST(DateiwahlView, ListsTheMatchingFilesAndReturnsTheClickedOne) {
   EXPECT_EQ(rig.settings.ChooserFolder, rig.dir.path().string());
 }
 
+TEST(DateiwahlView, NoFileIsSelectedBeforeOneIsClicked) {
+  ViewRig rig;
+  rig.Show([&](QDialog* d) {
+    auto* files = Child<QListWidget>(d, "File1");
+    // The list taking the focus must not make a choice of its own.
+    const QString name = Child<QLineEdit>(d, "Text2")->text();
+    QApplication::setActiveWindow(d);
+    files->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(files->selectedItems().isEmpty());
+    EXPECT_EQ(Child<QLineEdit>(d, "Text2")->text(), name);
+    EXPECT_EQ(rig.logic.File1.selected, "");
+    emit files->itemClicked(files->item(0));
+    QApplication::processEvents();
+    ASSERT_EQ(files->selectedItems().size(), 1);
+    EXPECT_EQ(files->selectedItems().front()->text(), QStringLiteral("a.mes"));
+    Child<QPushButton>(d, "Command2")->click();
+  });
+}
+
 TEST(DateiwahlView, PatternFolderAndTypedNameDriveTheLogic) {
   ViewRig rig;
   rig.Show([&](QDialog* d) {
