@@ -53,6 +53,8 @@ std::string PowerMonitor::LogWriteFailedText() const {
 void PowerMonitor::Load() {
   MonitorStop.enabled = false;
   PresetLevel = -1;
+  // The level is forgotten at every load, so the box must not offer it any more.
+  TPreset.text.clear();
   close_after_stop_ = false;
 }
 

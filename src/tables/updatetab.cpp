@@ -62,6 +62,34 @@ void updatetab::ProgressPump::Yield(double max_sleep_seconds) {
   window_.ui_.Yield(max_sleep_seconds);
 }
 
+template <typename Show>
+auto updatetab::InBox(Show show) {
+  const bool counting = uploading_ && box_start_ < 0.0;
+  if (counting) {
+    box_start_ = clock_.Now();
+    ShowProgress();
+  }
+  struct Closed {
+    updatetab& window;
+    bool counting;
+    ~Closed() {
+      if (counting) {
+        window.boxes_time_ += window.clock_.Now() - window.box_start_;
+        window.box_start_ = -1.0;
+      }
+    }
+  } closed{*this, counting};
+  return show();
+}
+
+void updatetab::UploadUi::Message(const std::string& text) {
+  window_.InBox([&] { window_.ui_.Message(text); });
+}
+
+bool updatetab::UploadUi::Confirm(const std::string& text) {
+  return window_.InBox([&] { return window_.ui_.Confirm(text); });
+}
+
 void updatetab::Load() {
   for (CheckBox* box : {&ChMes, &ChPar, &ChZuo}) {
     box->checked = false;
@@ -139,12 +167,15 @@ UploadResult updatetab::UploadTables() {
   }
   uploading_ = true;
   upload_start_ = clock_.Now();
+  upload_end_ = -1.0;
+  boxes_time_ = 0.0;
+  box_start_ = -1.0;
   blocks_start_ = -1.0;
   blocks_accepted_ = 0;
   ShowProgress();
   TableUploadSite site{link_,
                        settings_,
-                       ui_,
+                       upload_ui_,
                        Verbindungstest_,
                        Go,
                        [this](int accepted) {
@@ -159,18 +190,33 @@ UploadResult updatetab::UploadTables() {
   try {
     result = kv::UploadTables(MesTable, ParTable, ZuoTable, site);
   } catch (...) {
-    uploading_ = false;
+    StopProgress();
     EndTransfer();
     throw;
   }
-  uploading_ = false;
-  ShowProgress();
+  StopProgress();
   EndTransfer();
   return result;
 }
 
+void updatetab::StopProgress() {
+  if (!uploading_) {
+    return;
+  }
+  upload_end_ = TransferNow();
+  uploading_ = false;
+  ShowProgress();
+}
+
+double updatetab::TransferNow() const {
+  if (upload_end_ >= 0.0) {
+    return upload_end_;
+  }
+  return (box_start_ >= 0.0 ? box_start_ : clock_.Now()) - boxes_time_;
+}
+
 void updatetab::ShowProgress() {
-  const double now = clock_.Now();
+  const double now = TransferNow();
   // The rate is measured from the first accepted block on; until a second one is in, the line
   // time of a block stands in for it.
   if (blocks_accepted_ > 0 && blocks_start_ < 0.0) {
@@ -185,9 +231,9 @@ void updatetab::ShowProgress() {
   Fortschritt.value = blocks_accepted_;
   // The time still to go is measured from the blocks alone: the connection test and the
   // switch-over before them say nothing about the pace of the line.
-  Fortschritt.text =
-      UploadProgressText(blocks_accepted_, kTableBlocks, now - upload_start_,
-                         uploading_ ? std::optional<double>(left * per_block) : std::nullopt);
+  Fortschritt.text = UploadProgressText(
+      blocks_accepted_, kTableBlocks, now - upload_start_,
+      uploading_ && box_start_ < 0.0 ? std::optional<double>(left * per_block) : std::nullopt);
   if (on_progress) {
     on_progress();
   }

@@ -71,11 +71,31 @@ class updatetab final : public Window {
     updatetab& window_;
   };
 
+  // The Ui as the upload sees it. Nothing moves while a box stands open, so the time it stands
+  // is no part of the transfer and no time to go is shown under it.
+  class UploadUi final : public Ui {
+   public:
+    explicit UploadUi(updatetab& window) : window_(window) {}
+    void Message(const std::string& text) override;
+    bool Confirm(const std::string& text) override;
+    void ShowModal(Window& window) override { window_.ui_.ShowModal(window); }
+    void Yield(double max_sleep_seconds) override { window_.ui_.Yield(max_sleep_seconds); }
+
+   private:
+    updatetab& window_;
+  };
+
   CheckBox& BoxOf(TableKind box);
   Bytes& TableOf(TableKind box);
   // Enables the five controls again and closes the port if it is open.
   void EndTransfer();
   void ShowProgress();
+  // Freezes the elapsed time and drops the time still to go.
+  void StopProgress();
+  // The upload's own time: the clock less the time boxes stood open, frozen once it ended.
+  double TransferNow() const;
+  template <typename Show>
+  auto InBox(Show show);
 
   Settings& settings_;
   Clock& clock_;
@@ -83,9 +103,13 @@ class updatetab final : public Window {
   Window& Verbindungstest_;
   Window& Dateiwahl_;
   ProgressPump pump_{*this};
+  UploadUi upload_ui_{*this};
   UpdateLink link_;
   bool uploading_ = false;
   double upload_start_ = 0.0;
+  double upload_end_ = -1.0;    // when the transfer ended; < 0 while it runs
+  double boxes_time_ = 0.0;     // how long boxes stood open during the upload
+  double box_start_ = -1.0;     // when the open box went up; < 0 while none is open
   double blocks_start_ = -1.0;  // when the first block was announced; < 0 before
   int blocks_accepted_ = 0;
 };

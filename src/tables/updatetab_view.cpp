@@ -37,9 +37,10 @@ UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
   grid->addWidget(tab_start_, 0, 1);
   // Leave sits between the second and the third box.
   grid->addWidget(tab_end_, 1, 1, 2, 1, Qt::AlignVCenter);
-  grid->addWidget(go_, 3, 0);
-  grid->addWidget(bar_, 3, 1);
-  grid->addWidget(bar_text_, 4, 0, 1, 2);
+  // Go spans boxes and buttons; the bar and its text follow on rows of their own.
+  grid->addWidget(go_, 3, 0, 1, 2);
+  grid->addWidget(bar_, 4, 0, 1, 2);
+  grid->addWidget(bar_text_, 5, 0, 1, 2);
   grid->setRowMinimumHeight(3, 32);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);

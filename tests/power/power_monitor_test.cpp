@@ -196,6 +196,8 @@ TEST_F(PowerMonitorTest, LoadForgetsThePresetButKeepsTheLoggedState) {
   window.CPresetClick();
   window.Load();
   EXPECT_EQ(window.PresetLevel, -1);
+  // The box shows no level that would no longer be sent.
+  EXPECT_EQ(window.TPreset.text, "");
   EXPECT_EQ(window.LastLoggedState, 8);
   EXPECT_FALSE(window.MonitorStop.enabled);
 }

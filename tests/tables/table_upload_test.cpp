@@ -514,6 +514,37 @@ TEST(TableUploadTest, ProgressBarCountsBlocksAndTime) {
   EXPECT_EQ(seen.front().text.rfind("0 von 64 Blöcken, 0:00 vergangen, noch etwa 0:", 0), 0u);
 }
 
+TEST(TableUploadTest, ProgressFiguresStopWhenTheUploadEnds) {
+  // Each message box stands open half a minute; that time is no part of the transfer, and an
+  // upload that has ended has no time left to go.
+  const struct {
+    const char* device;
+    const char* zuo;
+    UploadOutcome outcome;
+    const char* figures;
+  } cases[] = {
+      {"sim:KV3?mode=update", "good.zuo", UploadOutcome::kDone, "64 von 64 Blöcken, "},
+      {"sim:KV3?drop=40", "good.zuo", UploadOutcome::kBlockRefused, "11 von 64 Blöcken, "},
+      {"sim:KV3", "zuo_undefined_parameter.zuo", UploadOutcome::kTablesRefused,
+       "0 von 64 Blöcken, 0:00 vergangen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    UpdatetabRig rig(c.device);
+    rig.Load(test::TableData("good.mes"), test::TableData("good.par"), test::TableData(c.zuo));
+    std::vector<std::string> at_message;
+    rig.ui.on_message = [&](const std::string&) {
+      at_message.push_back(rig.window.Fortschritt.text);
+      rig.clock.Advance(30.0);
+    };
+    EXPECT_EQ(rig.window.UploadTables().outcome, c.outcome);
+    ASSERT_EQ(at_message.size(), 1u);
+    EXPECT_EQ(at_message[0].rfind(c.figures, 0), 0u) << at_message[0];
+    EXPECT_EQ(at_message[0].find("noch etwa"), std::string::npos) << at_message[0];
+    EXPECT_EQ(rig.window.Fortschritt.text, at_message[0]);
+  }
+}
+
 TEST(UploadProgressTextTest, MinutesAndSeconds) {
   EXPECT_EQ(UploadProgressText(0, 64, 0.0, 8.9),
             "0 von 64 Blöcken, 0:00 vergangen, noch etwa 0:09");

@@ -119,5 +119,26 @@ TEST(UpdatetabView, ShowsProgressAndLeaveClosesTheWindow) {
   EXPECT_TRUE(rig.logic.CloseRequested());
 }
 
+TEST(UpdatetabView, GoSpansBoxesAndButtonsAndHoldsEveryMark) {
+  ViewRig rig;
+  rig.logic.Go.text = std::string(36, '>');
+  rig.logic.Fortschritt.value = 64;
+  rig.logic.Fortschritt.text = UploadProgressText(64, 64, 12.0, std::nullopt);
+  rig.view->Render();
+  rig.view->show();
+  QApplication::processEvents();
+  const QRect go = rig.Find<QLineEdit>("Go")->geometry();
+  const QRect box = rig.Find<QCheckBox>("ChMes")->geometry();
+  const QRect start = rig.Find<QPushButton>("TabStart")->geometry();
+  EXPECT_LE(go.left(), box.left());
+  EXPECT_GE(go.right(), start.right());
+  QLineEdit* field = rig.Find<QLineEdit>("Go");
+  EXPECT_GE(field->contentsRect().width() - 8,
+            field->fontMetrics().horizontalAdvance(QString::fromStdString(rig.logic.Go.text)));
+  // The bar and its text have their own rows below Go.
+  EXPECT_GE(rig.Find<QProgressBar>("Fortschritt")->geometry().top(), go.bottom());
+  EXPECT_GE(rig.Find<QLabel>("FortschrittText")->geometry().top(), go.bottom());
+}
+
 }  // namespace
 }  // namespace kv
