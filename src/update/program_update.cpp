@@ -139,6 +139,16 @@ void ProgramUpdateWindow::Mark() {
   }
 }
 
+bool ProgramUpdateWindow::SwitchOver() {
+  if (link_.RequestUpdateMode([this](SwitchStage) { Mark(); })) {
+    return true;
+  }
+  ui_.Message(Refused(11));
+  ui_.Message(ProgrammingModeTextH());
+  CloseQuietly();
+  return false;
+}
+
 void ProgramUpdateWindow::CloseQuietly() {
   try {
     link_.ClosePort();
@@ -233,10 +243,7 @@ ProgramUpdateEnd updatepro::RunProgramUpdate() {
         return ProgramUpdateEnd::kWrongDevice;
       }
       port_failure = kTransferFailed;
-      if (!link_.RequestUpdateMode([this](SwitchStage) { Mark(); })) {
-        ui_.Message(Refused(11));
-        ui_.Message(ProgrammingModeTextH());
-        CloseQuietly();
+      if (!SwitchOver()) {
         return ProgramUpdateEnd::kNoAcknowledge;
       }
     }
@@ -287,10 +294,7 @@ ProgramUpdateEnd UpdateproKv3::RunProgramUpdate() {
     return ProgramUpdateEnd::kWrongDevice;
   }
   try {
-    if (!link_.RequestUpdateMode([this](SwitchStage) { Mark(); })) {
-      ui_.Message(Refused(11));
-      ui_.Message(ProgrammingModeTextH());
-      CloseQuietly();
+    if (!SwitchOver()) {
       return ProgramUpdateEnd::kNoAcknowledge;
     }
     link_.EnsureOpen();

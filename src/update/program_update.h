@@ -79,6 +79,9 @@ class ProgramUpdateWindow : public Window {
   // Closes the port, then shows the message: the end after a failing port operation.
   ProgramUpdateEnd PortAbort(const std::string& message);
   void Mark();
+  // The switch-over request with its two marks; when it is not acknowledged, messages (11) and
+  // H, the port closed, and false. Port failures are thrown.
+  bool SwitchOver();
   void CloseQuietly();
   void Untick();
 
