@@ -42,7 +42,9 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
   grid->addWidget(command1_, 4, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  resize(560, 360);
+  // Room for a page of folders and files.
+  dir1_->setMinimumSize(260, 220);
+  file1_->setMinimumSize(260, 180);
 
   connect(drive1_, &QComboBox::activated, this, [this](int index) {
     const std::string drive = drive1_->itemData(index).toString().toStdString();
@@ -79,7 +81,7 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
           [this] { Run([this] { logic_.ConfirmChoice(); }); });
   connect(command2_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.CancelChoice(); }); });
-  Render();
+  FitWindow();
 }
 
 void DateiwahlView::Render() {

@@ -107,7 +107,8 @@ DatenaustauschView::DatenaustauschView(Datenaustausch& logic, QtUi& ui, QWidget*
   column->addWidget(mewanz_, 3);
   column->addWidget(label1_);
   column->addWidget(datanz_, 2);
-  Render();
+  datanz_->setMinimumWidth(mewanz_->minimumWidth());
+  FitWindow();
 }
 
 QLabel* DatenaustauschView::AddLabel(const char* name, const Label& label) {

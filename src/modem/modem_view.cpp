@@ -77,8 +77,8 @@ ModemView::ModemView(Modem& logic, QtUi& ui, QWidget* parent)
   datanz_->setMinimumHeight(150);
   grid->addWidget(datanz_, 8, 0, 1, 5);
   grid->setRowStretch(8, 1);
-  setMinimumWidth(600);
-  Render();
+  datanz_->setMinimumWidth(600);
+  FitWindow();
 }
 
 QLineEdit* ModemView::AddField(TextBox& box, const char* name, const Label& label, Action changed) {

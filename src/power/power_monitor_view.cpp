@@ -111,9 +111,10 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
   layout->addWidget(label_datanz_);
   layout->addWidget(datanz_);
   label_datanz_->setBuddy(datanz_);
-  resize(860, 560);
-  setMinimumSize(760, 500);
-  Render();
+  // The window takes the size of its content: the chart and the traffic box keep room to read.
+  chart_view_->setMinimumSize(560, 300);
+  datanz_->setMinimumSize(720, 130);
+  FitWindow();
 }
 
 QPushButton* PowerMonitorView::AddButton(const Button& button, const char* name) {
