@@ -44,7 +44,8 @@ UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
   grid->setRowMinimumHeight(3, 32);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
-  setMinimumWidth(640);
+  // Wide enough that the progress text never makes the window grow during an upload.
+  go_->setMinimumWidth(std::max(go_->minimumWidth(), 600));
 
   ConnectBox(ch_mes_, logic_.ChMes, [this] { logic_.ChMesClick(); });
   ConnectBox(ch_par_, logic_.ChPar, [this] { logic_.ChParClick(); });
@@ -52,7 +53,7 @@ UpdatetabView::UpdatetabView(updatetab& logic, QtUi& ui, QWidget* parent)
   connect(tab_start_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.TabStartClick(); }); });
   connect(tab_end_, &QPushButton::clicked, this, [this] { Run([this] { logic_.TabEndClick(); }); });
-  Render();
+  FitWindow();
 }
 
 void UpdatetabView::ConnectBox(QCheckBox* widget, CheckBox& box, std::function<void()> click) {
