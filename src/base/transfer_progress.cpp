@@ -10,16 +10,25 @@ std::string MinutesSeconds(double seconds) {
   return std::to_string(whole / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
+std::string TransferProgressText(int done, int total, const std::string& unit,
+                                 double elapsed_seconds, std::optional<double> remaining) {
+  std::string text = std::to_string(done) + " von " + std::to_string(total) + " " + unit + ", " +
+                     MinutesSeconds(elapsed_seconds) + " vergangen";
+  if (remaining) {
+    text += ", noch etwa " + MinutesSeconds(*remaining);
+  }
+  return text;
+}
+
 void ShowTransferProgress(ProgressBar& bar, int done, int total, const std::string& unit,
                           double elapsed_seconds, bool running) {
   bar.maximum = total;
   bar.value = done;
-  bar.text = std::to_string(done) + " von " + std::to_string(total) + " " + unit + ", " +
-             MinutesSeconds(elapsed_seconds) + " vergangen";
+  std::optional<double> remaining;
   if (running && done > 0 && done < total) {
-    const double left = elapsed_seconds / done * (total - done);
-    bar.text += ", noch etwa " + MinutesSeconds(left);
+    remaining = elapsed_seconds / done * (total - done);
   }
+  bar.text = TransferProgressText(done, total, unit, elapsed_seconds, remaining);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/controls.h"
@@ -12,6 +13,10 @@ namespace kv {
 // whole or not, gets no time to go.
 void ShowTransferProgress(ProgressBar& bar, int done, int total, const std::string& unit,
                           double elapsed_seconds, bool running = true);
+
+// "12 von 64 Blöcken, 0:05 vergangen", with ", noch etwa 0:09" when a time to go is given.
+std::string TransferProgressText(int done, int total, const std::string& unit,
+                                 double elapsed_seconds, std::optional<double> remaining);
 
 // Minutes and seconds, "0:07", "12:30".
 std::string MinutesSeconds(double seconds);

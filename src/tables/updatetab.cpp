@@ -37,12 +37,7 @@ constexpr double kBlockLineTime = (1 + 1 + 8 + 256 + 1) * 10.0 / 19200.0;
 
 std::string UploadProgressText(int accepted, int total, double elapsed,
                                std::optional<double> remaining) {
-  std::string text = std::to_string(accepted) + " von " + std::to_string(total) + " Blöcken, " +
-                     MinutesSeconds(elapsed) + " vergangen";
-  if (remaining) {
-    text += ", noch etwa " + MinutesSeconds(*remaining);
-  }
-  return text;
+  return TransferProgressText(accepted, total, "Blöcken", elapsed, remaining);
 }
 
 updatetab::updatetab(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
