@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "base/version.h"
 #include "common/device_opener.h"
 #include "kvtool/commands.h"
 #include "link/routed_comm.h"
@@ -105,6 +106,7 @@ void PrintHelp(std::ostream& out) {
          "  --yes      Rückfragen mit OK beantworten (ohne --yes und ohne Terminal:\n"
          "             Abbrechen).\n"
          "  --help     Diese Hilfe.\n"
+         "  --version  Programmname und Versionsnummer.\n"
          "\n"
          "Einstellungen werden wie im Programm aus KV.CFG im Arbeitsverzeichnis gelesen.\n"
          "\n"
@@ -159,10 +161,13 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
   std::optional<std::string> port;
   bool yes = false;
   bool help = false;
+  bool version = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
+    } else if (arg == "--version") {
+      version = true;
     } else if (arg == "--yes") {
       yes = true;
     } else if (arg == "--port") {
@@ -176,6 +181,10 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
     } else {
       args.push_back(arg);
     }
+  }
+  if (version) {
+    env.out << "kvtool (Wartung Kelvane) " << kProgramVersion << "\n";
+    return kExitOk;
   }
   if (help) {
     PrintHelp(env.out);
