@@ -24,6 +24,9 @@ const GlobalOption kGlobalOptions[] = {
     {{"help"},
      "Diese Hilfe; nach einem Befehl die Hilfe dieses Befehls.",
      [](GlobalChoices& c, const std::string&) { c.help = true; }},
+    {{"version"},
+     "Programmname und Versionsnummer.",
+     [](GlobalChoices& c, const std::string&) { c.version = true; }},
 };
 
 // Short spellings of long options.

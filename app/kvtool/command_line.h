@@ -16,6 +16,7 @@ struct GlobalChoices {
   std::optional<std::string> port;  // --port
   bool yes = false;                 // --yes
   bool help = false;                // --help, -h
+  bool version = false;             // --version
 };
 
 struct CommandLine {

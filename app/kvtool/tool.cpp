@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "base/version.h"
 #include "common/device_opener.h"
 #include "kvtool/command_line.h"
 #include "kvtool/commands.h"
@@ -101,6 +102,10 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
       env.err << UsageText(line.command);
     }
     return kExitUsage;
+  }
+  if (line.global.version) {
+    env.out << "kvtool (Wartung Kelvane) " << kProgramVersion << "\n";
+    return kExitOk;
   }
   if (line.global.help) {
     env.out << (line.command != nullptr ? CommandHelp(*line.command) : OverviewHelp());
