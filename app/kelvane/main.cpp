@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/clock.h"
+#include "base/qt_german.h"
 #include "base/qt_ui.h"
 #include "base/settings.h"
 #include "base/version.h"
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvane"));
+  const QString no_translations = kv::InstallGermanQtTranslations(app);
+  if (!no_translations.isEmpty()) {
+    std::cerr << "kelvane: Qts deutsche Texte (qtbase_de.qm) fehlen in "
+              << no_translations.toStdString() << " (Paket qt6-translations-l10n)\n";
+  }
 
   kv::Settings settings;
   kv::SteadyClock clock;
