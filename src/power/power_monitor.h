@@ -138,7 +138,6 @@ class PowerMonitor final : public Window {
   void LogIfDue(const PowerStatus& status);
   void AddSample(const PowerStatus& status);
   void EndMonitoring();
-  void ClosePortQuietly();
 
   Clock& clock_;
   Ui& ui_;
