@@ -1,12 +1,16 @@
-// What a KV III program update costs in wall time through the real serial port against
-// kelvane-sim on a pseudo-terminal, which gives every byte its line time at 19200 baud, next to
-// the bound that line time sets for the bytes that crossed the line.
+// What the KV II and the KV III program update cost in wall time through the real serial port
+// against kelvane-sim on a pseudo-terminal with line time, next to the bound the line sets for
+// the bytes that crossed it. With --without-line-time the device takes the PC's bytes as fast as
+// the terminal passes them, so the run beats the line and the benchmark must fail.
 #include <QCoreApplication>
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/clock.h"
+#include "line_bound.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
@@ -20,49 +24,15 @@
 
 namespace {
 
-// Counts the bytes each way on the update line; the dialogue before it is not counted.
-class CountingComm final : public kv::CommControl {
- public:
-  explicit CountingComm(kv::CommControl& inner) : inner_(inner) {}
-  void SetSettings(std::string_view settings) override {
-    update_line_ = settings == "19200,n,8,1";
-    inner_.SetSettings(settings);
-  }
-  void SetCommPort(int port) override { inner_.SetCommPort(port); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-  void Open() override { inner_.Open(); }
-  void Close() override { inner_.Close(); }
-  void Write(std::string_view bytes) override {
-    inner_.Write(bytes);
-    if (update_line_) {
-      bytes_ += bytes.size();
-    }
-  }
-  kv::Bytes ReadAll() override {
-    kv::Bytes got = inner_.ReadAll();
-    if (update_line_) {
-      bytes_ += got.size();
-    }
-    return got;
-  }
-  void SetDtr(bool on) override { inner_.SetDtr(on); }
-  std::optional<double> NextArrival() const override { return inner_.NextArrival(); }
-  std::size_t bytes() const { return bytes_; }
-
- private:
-  kv::CommControl& inner_;
-  bool update_line_ = false;
-  std::size_t bytes_ = 0;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+template <class UpdateWindow>
+int Run(const char* what, const char* device, const kv::Bytes& program, bool line_time) {
   kv::test::TempDir dir;
-  dir.Write("fw.pr3",
-            kv::test::WriteProgramFile(kv::test::WithKv3Checksum(kv::test::PatternPages(256, 3))));
-  kv::test::SimProgram sim({"KV3", "line=9600E"});
+  dir.Write("fw.pro", program);
+  std::vector<std::string> args = {"--delays", device, "line=9600E"};
+  if (line_time) {
+    args.insert(args.begin(), "--line-time");
+  }
+  kv::test::SimProgram sim(args);
   const std::string path = sim.TerminalPath();
   if (path.rfind("/dev/", 0) != 0) {
     std::fprintf(stderr, "kelvane-sim did not start: %s\n", path.c_str());
@@ -70,37 +40,43 @@ int main(int argc, char** argv) {
   }
   kv::PortMap ports(dir.File("KVPORTS.CFG"));
   ports.Override(1, path);
-  const kv::RoutedComm::Opener opener = [](const std::string& device) {
-    return std::make_unique<kv::QtCommControl>(device);
+  const kv::RoutedComm::Opener opener = [](const std::string& name) {
+    return std::make_unique<kv::QtCommControl>(name);
   };
-  kv::RoutedComm due(ports, opener);
-  kv::RoutedComm routed(ports, opener);
-  CountingComm duep(routed);
   kv::SteadyClock clock;
+  kv::RoutedComm due_port(ports, opener);
+  kv::RoutedComm duep_port(ports, opener);
+  kv::bench::LineTally tally;
+  kv::bench::CountingComm due(due_port, tally, clock);
+  kv::bench::CountingComm duep(duep_port, tally, clock);
   kv::test::WaitingUi ui;
   kv::Settings settings;
   settings.Parity = "E";
   kv::Verbindungstest verbindungstest(due, settings, clock, ui);
-  kv::test::ChooserStub chooser(settings, dir.File("fw.pr3"));
-  kv::UpdateproKv3 window(duep, settings, clock, ui, verbindungstest, chooser);
+  kv::test::ChooserStub chooser(settings, dir.File("fw.pro"));
+  UpdateWindow window(duep, settings, clock, ui, verbindungstest, chooser);
   window.ChPro.checked = true;
   window.ChProClick();
 
-  double update_start = 0.0;
-  window.on_progress = [&] {
-    if (update_start == 0.0 && window.Go.text.size() >= 2) {
-      update_start = clock.Now();  // the update line is open from the first switch-over mark
-    }
-  };
   const double start = clock.Now();
   window.ProStartClick();
-  const double end = clock.Now();
-  const double bound = static_cast<double>(duep.bytes()) * 10.0 / 19200.0;
-  const double on_line = end - update_start;
-  std::printf("KV III program update through a pty, 256 pages at 19200 baud: %s\n",
-              window.LastEnd() == kv::ProgramUpdateEnd::kSucceeded ? "ok" : ui.Last().c_str());
-  std::printf("  whole run (connection test included): %.2f s\n", end - start);
-  std::printf("  on the update line: %.2f s for %zu bytes; line-time bound %.2f s; ratio %.3f\n",
-              on_line, duep.bytes(), bound, on_line / bound);
-  return window.LastEnd() == kv::ProgramUpdateEnd::kSucceeded ? 0 : 1;
+  const double wall = clock.Now() - start;
+  const bool ok = window.LastEnd() == kv::ProgramUpdateEnd::kSucceeded;
+  return kv::bench::Report(what, ok, ui.Last(), tally, wall, kv::bench::EndAndReadDelays(sim));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const bool line_time = !(argc > 1 && std::strcmp(argv[1], "--without-line-time") == 0);
+  namespace t = kv::test;
+  int status = Run<kv::UpdateproKv3>(
+      "KV III program update, 256 pages", "KV3",
+      t::WriteProgramFile(t::WithKv3Checksum(t::PatternPages(256, 3))), line_time);
+  if (status == 0) {
+    status = Run<kv::updatepro>("KV II program update, 128 pages", "KV2",
+                                t::WriteProgramFile(t::PatternPages(128, 3)), line_time);
+  }
+  return status;
 }

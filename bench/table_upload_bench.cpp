@@ -1,14 +1,17 @@
 // What a table upload costs in wall time through the real serial port against kelvane-sim on a
-// pseudo-terminal, which gives every byte its line time at 19200 baud, next to the bound that
-// line time sets for the bytes that crossed the update line.
+// pseudo-terminal with line time, next to the bound the line sets for the bytes that crossed it:
+// once from the dialogue line with the switch-over, once with the device already in update mode.
+// With --without-line-time the device takes the PC's bytes as fast as the terminal passes them,
+// so the run beats the line and the benchmark must fail (that is how its check is tested).
 #include <QCoreApplication>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
-#include "link/line_settings.h"
+#include "line_bound.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
@@ -21,57 +24,13 @@
 
 namespace {
 
-// Counts the bytes each way from the last opening on the update line on, so the probe before
-// the switch-over and the dialogue are not counted, and notes when that opening was.
-class CountingComm final : public kv::CommControl {
- public:
-  CountingComm(kv::CommControl& inner, kv::Clock& clock) : inner_(inner), clock_(clock) {}
-  void SetSettings(std::string_view settings) override {
-    update_line_ = settings == kv::kUpdateLineSettings;
-    inner_.SetSettings(settings);
-  }
-  void SetCommPort(int port) override { inner_.SetCommPort(port); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-  void Open() override {
-    inner_.Open();
-    if (update_line_) {
-      bytes_ = 0;
-      opened_at_ = clock_.Now();
-    }
-  }
-  void Close() override { inner_.Close(); }
-  void Write(std::string_view bytes) override {
-    inner_.Write(bytes);
-    if (update_line_) {
-      bytes_ += bytes.size();
-    }
-  }
-  kv::Bytes ReadAll() override {
-    kv::Bytes got = inner_.ReadAll();
-    if (update_line_) {
-      bytes_ += got.size();
-    }
-    return got;
-  }
-  void SetDtr(bool on) override { inner_.SetDtr(on); }
-  std::optional<double> NextArrival() const override { return inner_.NextArrival(); }
-  std::size_t bytes() const { return bytes_; }
-  double opened_at() const { return opened_at_; }
-
- private:
-  kv::CommControl& inner_;
-  kv::Clock& clock_;
-  bool update_line_ = false;
-  std::size_t bytes_ = 0;
-  double opened_at_ = 0.0;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+int Run(const char* what, const char* device, bool line_time) {
   kv::test::TempDir dir;
-  kv::test::SimProgram sim({"KV3", "line=9600E"});
+  std::vector<std::string> args = {"--delays", device, "line=9600E"};
+  if (line_time) {
+    args.insert(args.begin(), "--line-time");
+  }
+  kv::test::SimProgram sim(args);
   const std::string path = sim.TerminalPath();
   if (path.rfind("/dev/", 0) != 0) {
     std::fprintf(stderr, "kelvane-sim did not start: %s\n", path.c_str());
@@ -79,13 +38,15 @@ int main(int argc, char** argv) {
   }
   kv::PortMap ports(dir.File("KVPORTS.CFG"));
   ports.Override(1, path);
-  const kv::RoutedComm::Opener opener = [](const std::string& device) {
-    return std::make_unique<kv::QtCommControl>(device);
+  const kv::RoutedComm::Opener opener = [](const std::string& name) {
+    return std::make_unique<kv::QtCommControl>(name);
   };
   kv::SteadyClock clock;
-  kv::RoutedComm due(ports, opener);
-  kv::RoutedComm routed(ports, opener);
-  CountingComm duep(routed, clock);
+  kv::RoutedComm due_port(ports, opener);
+  kv::RoutedComm duep_port(ports, opener);
+  kv::bench::LineTally tally;
+  kv::bench::CountingComm due(due_port, tally, clock);
+  kv::bench::CountingComm duep(duep_port, tally, clock);
   kv::test::WaitingUi ui;
   kv::Settings settings;
   settings.Parity = "E";
@@ -104,16 +65,21 @@ int main(int argc, char** argv) {
 
   const double start = clock.Now();
   const kv::UploadResult result = window.UploadTables();
-  const double end = clock.Now();
+  const double wall = clock.Now() - start;
   const bool ok = result.outcome == kv::UploadOutcome::kDone;
-  const double bound = static_cast<double>(duep.bytes()) * 10.0 / 19200.0;
-  const double on_line = end - duep.opened_at();
-  std::printf("Table upload through a pty, 64 blocks at 19200 baud: %s\n",
-              ok ? "ok" : ui.Last().c_str());
-  std::printf("  whole run (connection test and switch-over included): %.2f s\n", end - start);
-  std::printf(
-      "  on the update line: %.2f s for %zu bytes (the device's table erase included); "
-      "line-time bound %.2f s; ratio %.3f\n",
-      on_line, duep.bytes(), bound, on_line / bound);
-  return ok ? 0 : 1;
+  return kv::bench::Report(what, ok, ui.Last(), tally, wall, kv::bench::EndAndReadDelays(sim));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const bool line_time = !(argc > 1 && std::strcmp(argv[1], "--without-line-time") == 0);
+  int status =
+      Run("Table upload of 64 blocks from the dialogue line (switch-over)", "KV3", line_time);
+  if (status == 0) {
+    status = Run("Table upload of 64 blocks, the device already in update mode", "KV3?mode=update",
+                 line_time);
+  }
+  return status;
 }

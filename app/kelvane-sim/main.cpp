@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <string>
 
@@ -26,7 +27,7 @@ extern "C" void OnEndingSignal(int /*signal*/) {
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
-         "                  [--line-time] [--log]\n"
+         "                  [--line-time] [--log] [--delays]\n"
          "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
          "\n"
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
@@ -40,6 +41,9 @@ void PrintUsage(std::ostream& out) {
          "--line-time     the bytes a program writes reach the device at the pace of the\n"
          "                line, as on a serial line, not all at once\n"
          "--log           writes every unit the device takes, with its step, to stderr\n"
+         "--delays        prints at the end the seconds the device waited of its own before\n"
+         "                its replies (turnarounds, erases, switch-over, fault waits) on\n"
+         "                stdout: \"delays SECONDS\"\n"
          "\n"
          "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
          "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
   std::string program_file;
   bool line_time = false;
   bool log = false;
+  bool delays = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -113,6 +118,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--log") {
       log = true;
+      continue;
+    }
+    if (arg == "--delays") {
+      delays = true;
       continue;
     }
     if (TakeOption("link", argc, argv, i, link) ||
@@ -182,6 +191,10 @@ int main(int argc, char** argv) {
     } catch (const kv::PortError& e) {
       std::cerr << e.what() << "\n";
       status = 1;
+    }
+    if (delays) {
+      std::cout << "delays " << std::fixed << std::setprecision(6) << server.device().OwnDelay()
+                << std::endl;
     }
     // What the device received, also after a failure of the terminal.
     if (!tables_file.empty()) {

@@ -224,6 +224,12 @@ void PowerMonitorView::BuildChart() {
     series_[i] = new QLineSeries;
     series_[i]->setName(QString::fromUtf8(names[i]));
     chart_->addSeries(series_[i]);
+    // A line one pixel wide, in the theme's colour: drawn by the raster engine's fast path for
+    // thin lines instead of being stroked as an outline at every repaint.
+    QPen pen = series_[i]->pen();
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    series_[i]->setPen(pen);
     series_[i]->attachAxis(time_axis_);
     series_[i]->attachAxis(i == 2 || i == 3 ? volt_axis_ : percent_axis_);
   }

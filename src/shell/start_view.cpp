@@ -66,7 +66,11 @@ QAction* StartView::AddCommand(QWidget* parent, MenuItem& item, const char* name
   action->setObjectName(QString::fromLatin1(name));
   parent->addAction(action);
   bindings_.push_back({action, &item, {}});
-  connect(action, &QAction::triggered, this, [this, op] { Run(op); });
+  // Queued: the command runs once the menu, or an assistive tool's press action that triggered
+  // the entry, has returned, so the window it opens is drawn from the event loop and no modal
+  // loop runs inside that call.
+  connect(
+      action, &QAction::triggered, this, [this, op] { Run(op); }, Qt::QueuedConnection);
   return action;
 }
 

@@ -305,12 +305,15 @@ void SimDevice::Send(double time, const Reply& reply) {
   const LineSettings& line = CurrentLine();
   const double character = CharacterTime(line);
   double ready = time + config_.timing.turnaround;
+  own_delay_ += config_.timing.turnaround;
   for (const Piece& piece : reply) {
+    own_delay_ += piece.pause;
     if (piece.bytes.empty() || piece.repeats < 1) {
       ready += piece.pause;
       continue;
     }
     const double length = character * static_cast<double>(piece.bytes.size());
+    own_delay_ += piece.gap * (piece.repeats - 1);
     Burst burst{line,        piece.bytes,        std::max(ready + piece.pause, device_free_at_),
                 character,   length + piece.gap, piece.repeats,
                 piece.whole, device_free_at_};

@@ -73,6 +73,11 @@ class SimDevice {
   explicit SimDevice(SimConfig config, LineSight sight = LineSight::kFull);
 
   const SimConfig& config() const { return config_; }
+  // Seconds the device took of its own before its replies, over its whole life: turnarounds,
+  // erases, the switch-over, and the waits and delays of the fault script. A program that waits
+  // for every reply cannot be faster than these plus the character times of what crossed the
+  // line.
+  double OwnDelay() const { return own_delay_; }
 
   // --- The PC's end of the line ---
 
@@ -253,6 +258,7 @@ class SimDevice {
 
   double pc_free_at_ = 0.0;      // the PC's sender is busy until then
   double device_free_at_ = 0.0;  // the device's sender is busy until then
+  double own_delay_ = 0.0;       // see OwnDelay
   std::deque<Burst> output_;
 };
 

@@ -318,6 +318,8 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   person.start(10);
   elapsed.start();
   main_window.Entry("MenuVerb")->trigger();
+  // The command runs queued, after the trigger has returned.
+  QCoreApplication::sendPostedEvents(&main_window, QEvent::MetaCall);
   person.stop();
 
   EXPECT_FALSE(forced);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,10 +122,57 @@ TEST_F(StartViewTest, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItSt
       return nullptr;
     });
     view.Entry("MenuVerb")->trigger();
+    // The command runs queued, after the trigger has returned.
+    QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
     ASSERT_EQ(boxes.size(), 1u) << c.message;
     EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.message));
     EXPECT_EQ(boxes[0].format, Qt::PlainText) << c.message;
   }
+}
+
+// A screen reader's or voice control's press on a menu entry: the window the command opens
+// must not run its modal loop inside that accessibility call, or it is not drawn until the call
+// returns.
+TEST_F(StartViewTest, AnAssistivePressRunsTheCommandAfterTheActionHasReturned) {
+  Show("");
+  StartView& view = *shown;
+  bool inside_action = false;
+  int opened = 0;
+  bool opened_inside_action = false;
+  ui.RegisterFactory(typeid(StubWindow), [&](Window&, QtUi&, QWidget*) -> QDialog* {
+    ++opened;
+    opened_inside_action = opened_inside_action || inside_action;
+    auto* dialog = new QDialog;
+    QTimer::singleShot(0, dialog, &QDialog::reject);
+    return dialog;
+  });
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->accept();
+    }
+  });
+  closer.start(5);
+
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(view.menuBar());
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* entry = nullptr;
+  for (int i = 0; i < bar->childCount(); ++i) {
+    if (bar->child(i)->object() == view.Entry("MenuVerb")) {
+      entry = bar->child(i);
+    }
+  }
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->actionInterface(), nullptr);
+  inside_action = true;
+  entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  inside_action = false;
+  EXPECT_EQ(opened, 0);
+  for (int i = 0; i < 200 && opened == 0; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(opened_inside_action);
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+// What the windows cost while they wait: the process's CPU time over wall time, in percent of
+// one core, with the real views on the display of the environment (scripts/window-bench.sh runs
+// it under Xvfb) and kelvane-sim with line time on a pseudo-terminal in its own process:
+//   - the idle main window;
+//   - the connection test on a silent port (a device that answers nothing);
+//   - the power monitor at one exchange a second, its chart just started;
+//   - the same with the chart filled to its 3,600 statuses (filled in virtual time first through
+//     a simulated device in this process, then monitored on the pseudo-terminal in real time).
+// Each figure is taken over --seconds (default 20) of wall time.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "base/qt_ui.h"
+#include "link/port_map.h"
+#include "link/qt_comm_control.h"
+#include "link/routed_comm.h"
+#include "link/verbindungstest.h"
+#include "link/verbindungstest_view.h"
+#include "power/power_monitor.h"
+#include "power/power_monitor_view.h"
+#include "shell/start.h"
+#include "shell/start_view.h"
+#include "sim/sim_config.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port.h"
+#include "support/sim_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+double CpuSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs the event loop for `seconds` and returns the process's CPU time over that wall time, in
+// percent of a core.
+double MeasureWhileWaiting(double seconds) {
+  QElapsedTimer wall;
+  const double cpu = CpuSeconds();
+  wall.start();
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(seconds * 1000.0), &loop, &QEventLoop::quit);
+  loop.exec();
+  const double elapsed = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+  return 100.0 * (CpuSeconds() - cpu) / elapsed;
+}
+
+void Print(const char* what, double percent) {
+  std::printf("  %-58s %7.3f %% of a core\n", what, percent);
+  std::fflush(stdout);
+}
+
+// A clock that runs in virtual time until Go, then in real time from where virtual time stood.
+class FillThenRealClock final : public kv::Clock {
+ public:
+  double Now() override { return filling_ ? virtual_ : steady_.Now() + offset_; }
+  double SecondsSinceMidnight() override { return steady_.SecondsSinceMidnight(); }
+  std::tm LocalTime() override { return steady_.LocalTime(); }
+  void Advance(double seconds) { virtual_ += seconds; }
+  void Go() {
+    offset_ = virtual_ - steady_.Now();
+    filling_ = false;
+  }
+
+ private:
+  kv::SteadyClock steady_;
+  bool filling_ = true;
+  double virtual_ = 0.0;
+  double offset_ = 0.0;
+};
+
+// The Ui of the power monitor's logic: while the chart is filled in virtual time its waits only
+// move that time on; then everything goes to the window's QtUi.
+class FillThenQtUi final : public kv::Ui {
+ public:
+  FillThenQtUi(kv::QtUi& qt, FillThenRealClock& clock) : qt_(qt), clock_(clock) {}
+  void Message(const std::string& text) override { qt_.Message(text); }
+  bool Confirm(const std::string& text) override { return qt_.Confirm(text); }
+  void ShowModal(kv::Window& window) override { qt_.ShowModal(window); }
+  void Yield(double max_sleep_seconds) override {
+    if (filling) {
+      clock_.Advance(std::max(max_sleep_seconds, kv::kMinSleep));
+    } else {
+      qt_.Yield(max_sleep_seconds);
+    }
+  }
+  bool filling = true;
+
+ private:
+  kv::QtUi& qt_;
+  FillThenRealClock& clock_;
+};
+
+// A port control that goes to one control until Switch, then to another.
+class SwitchedComm final : public kv::CommControl {
+ public:
+  SwitchedComm(kv::CommControl& first, kv::CommControl& then) : now_(&first), then_(then) {}
+  void Switch() {
+    if (now_->IsOpen()) {
+      now_->Close();
+    }
+    now_ = &then_;
+    now_->SetSettings(settings_);
+  }
+  void SetSettings(std::string_view settings) override {
+    settings_ = std::string(settings);
+    now_->SetSettings(settings);
+  }
+  void SetCommPort(int port) override { now_->SetCommPort(port); }
+  bool IsOpen() const override { return now_->IsOpen(); }
+  void Open() override { now_->Open(); }
+  void Close() override { now_->Close(); }
+  void Write(std::string_view bytes) override { now_->Write(bytes); }
+  kv::Bytes ReadAll() override { return now_->ReadAll(); }
+  void SetDtr(bool on) override { now_->SetDtr(on); }
+  std::optional<double> NextArrival() const override { return now_->NextArrival(); }
+
+ private:
+  kv::CommControl* now_;
+  kv::CommControl& then_;
+  std::string settings_ = "9600,n,8,1";
+};
+
+struct Sim {
+  explicit Sim(const std::vector<std::string>& args) : program(args), path(program.TerminalPath()) {
+    if (path.rfind("/dev/", 0) != 0) {
+      std::fprintf(stderr, "kelvane-sim did not start: %s\n", path.c_str());
+      std::exit(1);
+    }
+    ports.Override(1, path);
+  }
+  kv::test::SimProgram program;
+  std::string path;
+  kv::test::TempDir dir;
+  kv::PortMap ports{dir.File("KVPORTS.CFG")};
+};
+
+const kv::RoutedComm::Opener kOpener = [](const std::string& device) {
+  return std::make_unique<kv::QtCommControl>(device);
+};
+
+double IdleMainWindow(double seconds, const QElapsedTimer& since_main) {
+  kv::test::TempDir dir;
+  kv::Settings settings;
+  kv::QtUi ui;
+  kv::StartWindows windows;
+  kv::Start start(settings, ui, windows, dir.File("KV.CFG"));
+  start.Load();
+  kv::StartView view(start, ui);
+  view.show();
+  while (view.windowHandle() == nullptr || !view.windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  QCoreApplication::processEvents();
+  std::printf("  %-58s %7.3f s\n", "start-up to the main window on screen",
+              static_cast<double>(since_main.nsecsElapsed()) * 1e-9);
+  MeasureWhileWaiting(1.0);  // drawn and settled
+  return MeasureWhileWaiting(seconds);
+}
+
+double ConnectionTestOnASilentPort(double seconds) {
+  Sim sim({"--line-time", "KV3?silent=*"});
+  kv::RoutedComm due(sim.ports, kOpener);
+  kv::SteadyClock clock;
+  kv::QtUi ui;
+  ui.RegisterView<kv::Verbindungstest, kv::VerbindungstestView>();
+  kv::Settings settings;
+  kv::Verbindungstest window(due, settings, clock, ui);
+  // The test probes every line in turn and closes; it is shown again until the time is up.
+  // Measured is the search, from a moment after the window came until it closed: the making of
+  // the window is not waiting.
+  double cpu_total = 0.0;
+  double wall_total = 0.0;
+  double cpu_from = -1.0;
+  QElapsedTimer wall;
+  const auto stop = [&] {
+    if (cpu_from >= 0.0) {
+      cpu_total += CpuSeconds() - cpu_from;
+      wall_total += static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+      cpu_from = -1.0;
+    }
+  };
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      stop();
+      box->accept();
+    } else if (modal != nullptr && cpu_from < 0.0 && modal->isVisible()) {
+      cpu_from = CpuSeconds();
+      wall.start();
+    }
+  });
+  watch.start(250);
+  while (wall_total < seconds) {
+    ui.ShowModal(window);
+    stop();
+  }
+  return 100.0 * cpu_total / wall_total;
+}
+
+double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart) {
+  Sim sim({"--line-time", "KV3", "line=9600E"});
+  kv::RoutedComm real(sim.ports, kOpener);
+  FillThenRealClock clock;
+  kv::SimDevice device(*kv::ParseSimName("sim:KV3"));
+  kv::SimPort simulated(device, clock);
+  SwitchedComm due(simulated, real);
+  kv::QtUi ui;
+  FillThenQtUi logic_ui(ui, clock);
+  kv::Settings settings;
+  settings.Parity = "E";
+  kv::test::TempDir dir;
+  kv::PowerMonitor window(due, settings, clock, logic_ui, dir.File("PowerManagementLog.txt"));
+  window.Load();
+  window.MonitorStartClick();
+  if (full_chart) {
+    while (window.Samples().size() < kv::PowerMonitor::kChartSamples) {
+      clock.Advance(window.PowerTimer.interval);
+      window.PowerTimerTick();
+    }
+  }
+  clock.Go();
+  due.Switch();
+  logic_ui.filling = false;
+  kv::PowerMonitorView view(window, ui, nullptr);
+  view.show();
+  MeasureWhileWaiting(3.0);  // drawn, the first exchanges done
+  const std::uint64_t before = window.SamplesVersion();
+  const double percent = MeasureWhileWaiting(seconds);
+  const std::uint64_t statuses = window.SamplesVersion() - before;
+  if (statuses + 2 < static_cast<std::uint64_t>(seconds) || !window.Monitoring()) {
+    std::fprintf(stderr, "the monitor did not exchange once a second (%llu statuses)\n",
+                 static_cast<unsigned long long>(statuses));
+    std::exit(1);
+  }
+  window.MonitorStopClick();
+  return percent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer since_main;
+  since_main.start();
+  QApplication app(argc, argv);
+  double seconds = 20.0;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--seconds") == 0) {
+      seconds = std::atof(argv[i + 1]);
+    }
+  }
+  std::printf("Process CPU time over wall time, %.0f s each, platform %s:\n", seconds,
+              qUtf8Printable(QGuiApplication::platformName()));
+  Print("idle main window", IdleMainWindow(seconds, since_main));
+  Print("connection test on a silent port", ConnectionTestOnASilentPort(seconds));
+  Print("power monitor, one exchange a second, chart just started",
+        PowerMonitorAtOneExchangeASecond(seconds, false));
+  Print("power monitor, one exchange a second, chart of 3,600 statuses",
+        PowerMonitorAtOneExchangeASecond(seconds, true));
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  std::printf("  %-58s %7.1f MiB\n", "peak memory (resident) of the whole run",
+              static_cast<double>(use.ru_maxrss) / 1024.0);
+  return 0;
+}
