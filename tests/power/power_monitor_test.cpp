@@ -9,9 +9,9 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <csignal>
+#include "support/file_size_limit.h"
 #endif
 
 #include "support/fake_clock.h"
@@ -547,27 +547,7 @@ TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
 }
 
 #if defined(__linux__)
-// Files of this process may not grow past `bytes` while it lives; writes beyond fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   window.MonitorStartClick();
@@ -579,6 +559,35 @@ TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
   ExpectIdle();
   EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
+}
+
+// The log opens, but its header does not fit: the message says the file cannot be written, and
+// no part of the header stays in the file.
+TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNotStart) {
+  dir.Write("PowerManagementLog.txt", "earlier run\r\n");
+  {
+    const FileSizeLimit limit(20);
+    window.MonitorStartClick();
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogHeaderFailedText()});
+  EXPECT_EQ(ui.messages[0], dir.File("PowerManagementLog.txt") +
+                                " lässt sich nicht schreiben: Überwachung nicht gestartet!");
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
+  EXPECT_EQ(Log(), "earlier run\r\n");
+}
+
+// A FIFO where the log should be: the opening fails at once, whether or not anything reads it.
+TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOnce) {
+  ASSERT_EQ(::mkfifo(dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
+  window.MonitorStartClick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
+            std::string::npos);
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
 }
 #endif
 
