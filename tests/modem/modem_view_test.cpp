@@ -133,12 +133,11 @@ TEST(ModemView, TypingAValueMakesCommand3TheDefaultAndEnterSendsIt) {
 // Screen readers, voice control and test tools set a box's text through the accessibility
 // interface, without a key press: the program takes that text as typed.
 TEST(ModemView, TextSetThroughTheAccessibilityInterfaceIsWhatIsSent) {
-  ViewBench bench;
+  ModemViewRig bench(MakeModem);
   QString traffic;
   bool default_after = false;
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = OpenModemWindow();
-    ASSERT_NE(dialog, nullptr);
+  bench.ShowWindow([&](QDialog& open) {
+    QDialog* dialog = &open;
     const auto set = [&](const char* name, const char* text) {
       auto* edit = dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
       QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value,
@@ -153,8 +152,7 @@ TEST(ModemView, TextSetThroughTheAccessibilityInterfaceIsWhatIsSent) {
     traffic = dialog->findChild<QPlainTextEdit*>(QStringLiteral("datanz"))->toPlainText();
     dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
   });
-  bench.ui.ShowModal(bench.modem);
-  EXPECT_EQ(bench.modem.TAKZ.text, "012");
+  EXPECT_EQ(bench.window.TAKZ.text, "012");
   EXPECT_TRUE(default_after);
   EXPECT_EQ(traffic, QStringLiteral("PC -> Modem  S\nPC <- Modem  A\n"
                                     "PC -> Modem  #00001234: 0017    12.5 <CR>\nPC <- Modem  A"));
