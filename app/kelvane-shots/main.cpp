@@ -131,7 +131,8 @@ class Script {
     Step& step = steps_[next_];
     if (step.ready && !step.ready()) {
       if (static_cast<double>(since_.elapsed()) / 1000.0 > step.timeout) {
-        Fail(step.what + ": not reached within " + std::to_string(step.timeout) + " s");
+        Fail(step.what + ": not reached within " + std::to_string(static_cast<int>(step.timeout)) +
+             " s");
       }
       return;
     }
