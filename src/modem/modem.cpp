@@ -1,8 +1,6 @@
 #include "modem/modem.h"
 
-#include <chrono>
 #include <initializer_list>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,14 +43,8 @@ class ButtonsOff {
 
 }  // namespace
 
-Modem::Sleeper Modem::ThreadSleeper() {
-  return
-      [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
-}
-
 Modem::Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui, Sleeper sleeper)
-    : due_(Due),
-      settings_(settings),
+    : settings_(settings),
       clock_(clock),
       ui_(ui),
       sleeper_(std::move(sleeper)),
@@ -253,13 +245,10 @@ bool Modem::DtrPulse() {
   log_.Clear();
   dtr_refused_ = false;
   try {
-    due_.SetDtr(false);
-    // The one wait that does not serve the event loop: the window stands still for the pulse.
-    const double start = clock_.Now();
-    for (double passed = 0.0; (passed = clock_.Now() - start) < timeouts::kDtrPulse;) {
-      sleeper_(timeouts::kDtrPulse - passed);
-    }
-    due_.SetDtr(true);
+    port_.SetDtr(false);
+    // The window stands still for the pulse: no event is served while DTR is low.
+    HoldStill(clock_, sleeper_, timeouts::kDtrPulse);
+    port_.SetDtr(true);
   } catch (const PortError&) {
     dtr_refused_ = true;
     ui_.Message(DtrRefusedText());

@@ -10,6 +10,7 @@
 #include "base/controls.h"
 #include "base/settings.h"
 #include "base/ui.h"
+#include "base/wait.h"
 #include "link/comm_control.h"
 #include "link/dialogue.h"
 #include "link/serial_port.h"
@@ -22,12 +23,8 @@ namespace kv {
 // when the window loads and stays open until the window is left.
 class Modem final : public Window {
  public:
-  // Sleeps the thread without serving the event loop (the DTR pulse). Tests give one that lets
-  // virtual time pass.
-  using Sleeper = std::function<void(double seconds)>;
-  static Sleeper ThreadSleeper();
-
-  // Due is the window's own port control.
+  // Due is the window's own port control; `sleeper` sleeps through the DTR pulse without
+  // serving the event loop.
   Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui,
         Sleeper sleeper = ThreadSleeper());
 
@@ -102,7 +99,6 @@ class Modem final : public Window {
   // Sends one message through the modem dialogue; true when the answer is "A".
   bool Send(const Bytes& message);
 
-  CommControl& due_;
   Settings& settings_;
   Clock& clock_;
   Ui& ui_;
