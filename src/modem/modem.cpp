@@ -11,10 +11,6 @@
 namespace kv {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 constexpr double kLargestPoint = 16777215.0;
 constexpr double kLargestParameter = 999.0;
 constexpr std::string_view kRatingMarks = "sf ?T#";
@@ -63,18 +59,6 @@ std::string Modem::PortUnavailableText() const {
 
 std::string Modem::DtrRefusedText() {
   return "DTR lässt sich an dieser Schnittstelle nicht schalten: Sendebefehl abgebrochen!";
-}
-
-bool Modem::IsDigitField(std::string_view text, std::size_t n) {
-  if (text.size() != n) {
-    return false;
-  }
-  for (const char c : text) {
-    if (!IsDigit(c)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 Bytes Modem::BuildClockMessage() const {

@@ -76,8 +76,6 @@ class Modem final : public Window {
   bool SendValue();
   bool DtrPulse();
 
-  // True when the text has exactly n characters, each a digit.
-  static bool IsDigitField(std::string_view text, std::size_t n);
   // "*" AKZ blank date blank time CR, from the boxes as they are.
   Bytes BuildClockMessage() const;
   // "#" MST ": " parameter blank rating blank value blank CR, from the boxes as they are.
