@@ -215,7 +215,7 @@ double ConnectionTestOnASilentPort(double seconds) {
   return 100.0 * cpu_total / wall_total;
 }
 
-double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart) {
+double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart, bool with_view = true) {
   Sim sim({"--line-time", "KV3", "line=9600E"});
   kv::RoutedComm real(sim.ports, kOpener);
   FillThenRealClock clock;
@@ -239,8 +239,16 @@ double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart) {
   clock.Go();
   due.Switch();
   logic_ui.filling = false;
-  kv::PowerMonitorView view(window, ui, nullptr);
-  view.show();
+  // Without the view, a QTimer ticks the logic as the view's would: the exchanges' own cost.
+  std::unique_ptr<kv::PowerMonitorView> view;
+  QTimer ticks;
+  if (with_view) {
+    view = std::make_unique<kv::PowerMonitorView>(window, ui, nullptr);
+    view->show();
+  } else {
+    QObject::connect(&ticks, &QTimer::timeout, [&window] { window.PowerTimerTick(); });
+    ticks.start(static_cast<int>(window.PowerTimer.interval * 1000.0));
+  }
   MeasureWhileWaiting(3.0);  // drawn, the first exchanges done
   const std::uint64_t before = window.SamplesVersion();
   const double percent = MeasureWhileWaiting(seconds);
@@ -261,19 +269,35 @@ int main(int argc, char** argv) {
   since_main.start();
   QApplication app(argc, argv);
   double seconds = 20.0;
+  std::string only;  // --case idle|test|exchanges|power|power-full: that one alone
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
       seconds = std::atof(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--case") == 0) {
+      only = argv[i + 1];
     }
   }
+  const auto wanted = [&only](const char* name) { return only.empty() || only == name; };
   std::printf("Process CPU time over wall time, %.0f s each, platform %s:\n", seconds,
               qUtf8Printable(QGuiApplication::platformName()));
-  Print("idle main window", IdleMainWindow(seconds, since_main));
-  Print("connection test on a silent port", ConnectionTestOnASilentPort(seconds));
-  Print("power monitor, one exchange a second, chart just started",
-        PowerMonitorAtOneExchangeASecond(seconds, false));
-  Print("power monitor, one exchange a second, chart of 3,600 statuses",
-        PowerMonitorAtOneExchangeASecond(seconds, true));
+  if (wanted("idle")) {
+    Print("idle main window", IdleMainWindow(seconds, since_main));
+  }
+  if (wanted("test")) {
+    Print("connection test on a silent port", ConnectionTestOnASilentPort(seconds));
+  }
+  if (wanted("power")) {
+    Print("power monitor, one exchange a second, chart just started",
+          PowerMonitorAtOneExchangeASecond(seconds, false));
+  }
+  if (wanted("exchanges")) {
+    Print("the power monitor's exchanges alone, no window",
+          PowerMonitorAtOneExchangeASecond(seconds, false, false));
+  }
+  if (wanted("power-full")) {
+    Print("power monitor, one exchange a second, chart of 3,600 statuses",
+          PowerMonitorAtOneExchangeASecond(seconds, true));
+  }
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   std::printf("  %-58s %7.1f MiB\n", "peak memory (resident) of the whole run",

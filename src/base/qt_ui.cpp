@@ -109,6 +109,9 @@ void QtDialogView::Run(const std::function<void()>& op) {
 }
 
 void QtDialogView::Call(const std::function<void()>& op, bool as_operation) {
+  // Between operations nothing changes the logic, so the window is up to date now: an operation
+  // shorter than a render period is rendered once, when it ends.
+  ui_.MarkRendered();
   try {
     if (as_operation) {
       const Window::Operation running(logic_);

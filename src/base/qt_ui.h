@@ -82,6 +82,9 @@ class QtUi final : public Ui {
   void AddOpenView(QtView* view);
   void RemoveOpenView(QtView* view);
   void RenderOpenViews();
+  // The open views show the logic's state as it is now (an operation starts from a rendered
+  // window): the next render of a wait comes a period later.
+  void MarkRendered() { since_render_.start(); }
   // How often the open views were rendered (by Yield, a message box or RenderOpenViews).
   std::uint64_t RenderPasses() const { return render_passes_; }
 

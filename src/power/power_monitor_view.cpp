@@ -249,9 +249,20 @@ void PowerMonitorView::RenderChart() {
   if (drawn_version_ == logic_.SamplesVersion() && drawn_width_ == width) {
     return;
   }
+  const ChartAxes axes = logic_.Axes();
+  // While monitoring, a new status is drawn once the run has moved on by a pixel of the plot:
+  // over the hour of a full chart that is every few statuses, over its first minute every one.
+  // What it would move sooner is less than a pixel.
+  const double pixel = (axes.seconds.high - axes.seconds.low) / width;
+  const bool same_run = drawn_width_ == width && logic_.Monitoring() &&
+                        logic_.SamplesVersion() > drawn_version_ && !logic_.Samples().empty() &&
+                        logic_.SamplesVersion() - drawn_version_ < logic_.Samples().size();
+  if (same_run && axes.seconds.high - drawn_until_ < pixel) {
+    return;
+  }
   drawn_version_ = logic_.SamplesVersion();
   drawn_width_ = width;
-  const ChartAxes axes = logic_.Axes();
+  drawn_until_ = axes.seconds.high;
   for (std::size_t i = 0; i < series_.size(); ++i) {
     ShowSeries(series_[i], drawn_[i],
                PowerMonitor::SeriesPoints(logic_.Samples(), kSeriesValues[i], axes.seconds,
