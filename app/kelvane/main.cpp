@@ -1,6 +1,10 @@
 // The service program: the main window on the port chosen in KV.CFG.
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/qt_ui.h"
@@ -11,6 +15,7 @@
 #include "common/device_opener.h"
 #include "exchange/datenaustausch.h"
 #include "exchange/datenaustausch_view.h"
+#include "link/line_trace.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/routed_comm.h"
@@ -39,9 +44,37 @@ int main(int argc, char** argv) {
   kv::PortMap ports;
   kv::StartWindows windows;
   // Each window owns its own port control, as each had its own serial control.
-  const kv::RoutedComm::Opener opener = [&clock](const std::string& device) {
+  kv::RoutedComm::Opener opener = [&clock](const std::string& device) {
     return kv::OpenDevice(device, clock);
   };
+
+  // --trace FILE: every port control of the run writes into one line trace. A trace that fails
+  // says so once and leaves the windows alone.
+  std::optional<QString> trace_file;
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--trace")) {
+      trace_file = i + 1 < arguments.size() ? arguments[++i] : QString();
+    } else if (arguments[i].startsWith(QStringLiteral("--trace="))) {
+      trace_file = arguments[i].mid(8);
+    } else {
+      std::fprintf(stderr, "kelvane: unbekannte Option: %s\n", arguments[i].toLocal8Bit().data());
+      return 2;
+    }
+  }
+  if (trace_file && trace_file->isEmpty()) {
+    std::fprintf(stderr, "kelvane: --trace braucht einen Dateinamen\n");
+    return 2;
+  }
+  std::optional<kv::LineTrace> trace;
+  QTimer trace_flush;
+  if (trace_file) {
+    trace.emplace(trace_file->toStdString(), clock, "kelvane",
+                  [&ui](const std::string& message) { ui.Notice(message); });
+    opener = kv::TracingOpener(opener, *trace);
+    QObject::connect(&trace_flush, &QTimer::timeout, [&trace] { trace->FlushIfDue(); });
+    trace_flush.start(250);
+  }
 
   kv::RoutedComm verbindungstest_due(ports, opener);
   kv::Verbindungstest verbindungstest(verbindungstest_due, settings, clock, ui);

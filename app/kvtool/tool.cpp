@@ -8,6 +8,7 @@
 
 #include "common/device_opener.h"
 #include "kvtool/commands.h"
+#include "link/line_trace.h"
 #include "link/routed_comm.h"
 
 namespace kv {
@@ -104,6 +105,9 @@ void PrintHelp(std::ostream& out) {
          "             Ohne --port gilt der COM-Port aus KV.CFG.\n"
          "  --yes      Rückfragen mit OK beantworten (ohne --yes und ohne Terminal:\n"
          "             Abbrechen).\n"
+         "  --trace DATEI  Zeichnet jedes Byte auf der Leitung mit Zeit in DATEI auf\n"
+         "             (ersetzt eine alte Datei; lesen mit \"kvtool trace show DATEI\",\n"
+         "             abspielen mit \"kelvane-sim --replay DATEI\").\n"
          "  --help     Diese Hilfe.\n"
          "\n"
          "Einstellungen werden wie im Programm aus KV.CFG im Arbeitsverzeichnis gelesen.\n"
@@ -157,6 +161,7 @@ std::optional<std::string> ApplyPort(const std::string& value, Settings& setting
 int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
   std::vector<std::string> args;
   std::optional<std::string> port;
+  std::optional<std::string> trace_file;
   bool yes = false;
   bool help = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -173,6 +178,14 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
       port = arguments[++i];
     } else if (arg.rfind("--port=", 0) == 0) {
       port = arg.substr(7);
+    } else if (arg == "--trace") {
+      if (i + 1 >= arguments.size()) {
+        env.err << "kvtool: --trace braucht einen Wert\n";
+        return kExitUsage;
+      }
+      trace_file = arguments[++i];
+    } else if (arg.rfind("--trace=", 0) == 0) {
+      trace_file = arg.substr(8);
     } else {
       args.push_back(arg);
     }
@@ -192,13 +205,26 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
     return kExitUsage;
   }
   args.erase(args.begin());
+  if (trace_file && trace_file->empty()) {
+    env.err << "kvtool: --trace braucht einen Dateinamen\n";
+    return kExitUsage;
+  }
 
-  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{yes, env.interactive});
+  // The trace outlives every port control of the command; it is written out at the end.
+  std::optional<LineTrace> trace;
+  DeviceOpener open_device = env.open_device;
+  if (trace_file) {
+    trace.emplace(InFolder(env.folder, *trace_file), env.clock, "kvtool",
+                  [&env](const std::string& message) { env.err << "kvtool: " << message << "\n"; });
+    open_device = TracingOpener(env.open_device, *trace);
+  }
+  TraceFlushingPump pump(env.pump, trace ? &*trace : nullptr);
+  ConsoleUi ui(pump, env.err, env.in, ConsoleUi::Options{yes, env.interactive});
   Settings settings;
   ServiceSwitches switches;
   PortMap ports(InFolder(env.folder, "KVPORTS.CFG"));
-  Tool tool{settings,        switches, ui,      env.clock,  ports,
-            env.open_device, env.out,  env.err, env.folder, InFolder(env.folder, kConfigFileName),
+  Tool tool{settings,    switches, ui,      env.clock,  ports,
+            open_device, env.out,  env.err, env.folder, InFolder(env.folder, kConfigFileName),
             *command};
   LoadSettings(settings, switches, tool.config_path);
   if (port) {

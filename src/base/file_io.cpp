@@ -332,4 +332,61 @@ void OutputFiles::Commit() {
   pending_.clear();
 }
 
+GrowingFile::GrowingFile(const std::string& path) : path_(path) {
+  do {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    throw FileError(OpenFailure(path));
+  }
+  // Non-blocking only for the opening, so a FIFO without a reader fails instead of hanging.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    Close();
+    throw FileError(OpenFailure(path));
+  }
+}
+
+GrowingFile::~GrowingFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void GrowingFile::Append(std::string_view piece) {
+  if (fd_ < 0) {
+    throw FileError(WriteFailure(path_));
+  }
+  std::size_t done = 0;
+  while (done < piece.size()) {
+    const ssize_t put = ::write(fd_, piece.data() + done, piece.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    // Half a piece is taken back; where that cannot be done (a device) it never reached a file.
+    if (done > 0) {
+      (void)!::ftruncate(fd_, static_cast<off_t>(size_));
+    }
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(WriteFailure(path_));
+  }
+  size_ += piece.size();
+}
+
+void GrowingFile::Close() {
+  if (fd_ >= 0) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      throw FileError(WriteFailure(path_));
+    }
+  }
+}
+
 }  // namespace kv
