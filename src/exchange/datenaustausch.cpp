@@ -217,11 +217,8 @@ void Datenaustausch::AbbruchClick() {
 }
 
 void Datenaustausch::VerlassenClick() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // The window is left all the same; the port is closed by its control either way.
-  }
+  // The window is left all the same; the port is closed by its control either way.
+  port_.CloseQuietly();
   Close();
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/version.h"
 
 namespace kv {
 
@@ -14,7 +15,7 @@ LineTrace::LineTrace(const std::string& path, Clock& clock, std::string_view pro
     file_ = std::make_unique<GrowingFile>(path);
     start_ = clock_.Now();
     // Buffered like every line: a file that takes nothing shows at the first flush.
-    buffer_ = TraceHeader(program, kTraceProgramVersion, clock_.LocalTime());
+    buffer_ = TraceHeader(program, kProgramVersion, clock_.LocalTime());
     buffered_since_ = start_;
     total_ = buffer_.size();
   } catch (const FileError& e) {

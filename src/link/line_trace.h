@@ -25,9 +25,6 @@
 
 namespace kv {
 
-// The program's version as the trace's first line names it.
-inline constexpr std::string_view kTraceProgramVersion = "4.0.0";
-
 class LineTrace {
  public:
   using FailureReport = std::function<void(const std::string& message)>;

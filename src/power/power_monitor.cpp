@@ -89,7 +89,7 @@ void PowerMonitor::MonitorStopClick() {
 }
 
 void PowerMonitor::VerlassenClick() {
-  ClosePortQuietly();
+  port_.CloseQuietly();
   Close();
 }
 
@@ -107,7 +107,7 @@ void PowerMonitor::CloseBox() {
     return;
   }
   EndMonitoring();
-  ClosePortQuietly();
+  port_.CloseQuietly();
   Close();
 }
 
@@ -155,7 +155,7 @@ void PowerMonitor::PowerTimerTick() {
   tick_running_ = false;
   if (close_after_stop_) {
     close_after_stop_ = false;
-    ClosePortQuietly();
+    port_.CloseQuietly();
     Close();
   }
 }
@@ -203,14 +203,6 @@ void PowerMonitor::EndMonitoring() {
   Verlassen.enabled = true;
   PowerTimer.enabled = false;
   log_.Close();
-}
-
-void PowerMonitor::ClosePortQuietly() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // The window is being left; a port that fails to close is given up.
-  }
 }
 
 }  // namespace kv

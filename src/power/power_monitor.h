@@ -98,7 +98,6 @@ class PowerMonitor final : public Window {
   void LogIfDue(const PowerStatus& status);
   void AddSample(const PowerStatus& status);
   void EndMonitoring();
-  void ClosePortQuietly();
 
   Clock& clock_;
   Ui& ui_;

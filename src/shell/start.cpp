@@ -1,6 +1,8 @@
 #include "shell/start.h"
 
 #include "base/bytes.h"
+#include "base/version.h"
+#include "link/device_model.h"
 
 namespace kv {
 
@@ -68,14 +70,13 @@ std::string Start::ProgrammingWarningText() {
 }
 
 std::string Start::InformationText() {
-  return "Information zu diesem Programm:\r\n\n"
-         "Versionsnummer: 4.00\r\n"
-         "Versionsdatum:  30.10.2006";
+  return std::string("Information zu diesem Programm:\r\n\n") +
+         "Versionsnummer: " + kProgramVersion + "\r\n" + "Versionsdatum:  30.10.2006";
 }
 
 std::string Start::ConnectionReportText() const {
   const std::string& ident = settings_.DeviceIdent;
-  const std::string type = ident.substr(0, 4);
+  const std::string type(DeviceTypeOf(ident));
   const std::string level = ident.size() > 5 ? ident.substr(5, 16) : std::string();
   std::string text = "Verbindung ist hergestellt!\r\n\r\n";
   text += "Gerätetyp: " + Cp1252ToUtf8(type) + "\r\n";
@@ -149,8 +150,8 @@ void Start::MenUpProClick() {
     ui_.Message(NotConnectedText());
     return;
   }
-  Window* target =
-      settings_.DeviceIdent.substr(0, 4) == "KV 3" ? windows_.UpdateproKv3 : windows_.updatepro;
+  Window* target = ModelOf(settings_.DeviceIdent) == DeviceModel::kKv3 ? windows_.UpdateproKv3
+                                                                       : windows_.updatepro;
   if (target != nullptr) {
     ui_.ShowModal(*target);
   }
