@@ -29,11 +29,6 @@ std::string Around(std::string_view bytes, std::size_t at) {
   return out;
 }
 
-std::string LineText(const LineSettings& line) {
-  return std::to_string(line.baud) + "," + line.parity + "," + std::to_string(line.data_bits) +
-         "," + std::to_string(line.stop_bits);
-}
-
 std::string Seconds(double time) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", time);
@@ -179,7 +174,7 @@ void ReplayDevice::Receive(double time, const LineSettings& line, std::string_vi
     const TraceEvent& awaited = events[next_];
     if (!SameLine(line, line_, sight_)) {
       const std::size_t at = line_event_ != 0 ? line_event_ : next_ + 1;
-      Differ(at, "line " + LineText(line_), "line " + LineText(line));
+      Differ(at, "line " + FormatLineSettings(line_), "line " + FormatLineSettings(line));
       return;
     }
     if (bytes[i] != awaited.bytes[tx_done_]) {

@@ -36,17 +36,12 @@ std::vector<std::string> WithPort(std::vector<std::string> args, const std::stri
   return args;
 }
 
-std::string LineText(const LineSettings& l) {
-  return std::to_string(l.baud) + "," + l.parity + "," + std::to_string(l.data_bits) + "," +
-         std::to_string(l.stop_bits);
-}
-
 // What the PC wrote, with the line it wrote it on.
 std::vector<std::string> PcBytes(const std::vector<test::PeerCrossing>& crossings) {
   std::vector<std::string> out;
   for (const test::PeerCrossing& c : crossings) {
     if (c.from_pc) {
-      out.push_back(LineText(c.line) + " " + HexBytes(c.bytes));
+      out.push_back(FormatLineSettings(c.line) + " " + HexBytes(c.bytes));
     }
   }
   return out;
@@ -239,6 +234,11 @@ TEST(KvtoolReplay, SimReplayNamesThePortOfTheTrace) {
   const test::KvtoolResult again = kvtool.Run(WithPort({"query", "P"}, name));
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, original.result.out);
+  // With fast, every answer comes at once after the write it answers.
+  const test::KvtoolResult fast = kvtool.Run(WithPort({"query", "P"}, name + "&fast"));
+  EXPECT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.out, original.result.out);
+  EXPECT_LT(fast.seconds, again.seconds);
 
   const struct {
     const char* name;

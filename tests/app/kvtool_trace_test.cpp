@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/trace_format.h"
+#include "base/version.h"
 #include "sim/sim_port.h"
 #include "support/in_process_kvtool.h"
 #include "support/recording_peer.h"
@@ -49,11 +50,6 @@ TracedRun RunTraced(test::InProcessKvtool& kvtool, const std::string& sim,
   return run;
 }
 
-std::string LineText(const LineSettings& l) {
-  return std::to_string(l.baud) + "," + l.parity + "," + std::to_string(l.data_bits) + "," +
-         std::to_string(l.stop_bits);
-}
-
 // The bytes of the trace with the line in force, in the form the peer noted them.
 std::vector<std::string> TraceCrossings(const Trace& trace) {
   std::vector<std::string> out;
@@ -61,7 +57,7 @@ std::vector<std::string> TraceCrossings(const Trace& trace) {
   for (const TraceEvent& e : trace.events) {
     if (e.kind == TraceKind::kLine) {
       const auto parsed = ParseLineSettings(e.text);
-      line = parsed ? LineText(*parsed) : "bad " + e.text;
+      line = parsed ? FormatLineSettings(*parsed) : "bad " + e.text;
     } else if (e.kind == TraceKind::kTx || e.kind == TraceKind::kRx) {
       out.push_back(std::string(e.kind == TraceKind::kTx ? "tx " : "rx ") + line + " " +
                     HexBytes(e.bytes));
@@ -73,7 +69,7 @@ std::vector<std::string> TraceCrossings(const Trace& trace) {
 std::vector<std::string> PeerCrossings(const std::vector<test::PeerCrossing>& crossings) {
   std::vector<std::string> out;
   for (const test::PeerCrossing& c : crossings) {
-    out.push_back(std::string(c.from_pc ? "tx " : "rx ") + LineText(c.line) + " " +
+    out.push_back(std::string(c.from_pc ? "tx " : "rx ") + FormatLineSettings(c.line) + " " +
                   HexBytes(c.bytes));
   }
   return out;
@@ -108,7 +104,8 @@ TEST(KvtoolTrace, HoldsEveryByteOfEachProcedureWithItsLine) {
     kvtool.dir.Write("fw.pro", kv2);
     const TracedRun run = RunTraced(kvtool, c.sim, c.args);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.trace.header, "# kelvane-trace 1 kvtool 4.0.0 2026-12-18T12:00:00");
+    EXPECT_EQ(run.trace.header,
+              std::string("# kelvane-trace 1 kvtool ") + kProgramVersion + " 2026-12-18T12:00:00");
     ASSERT_FALSE(run.crossings.empty());
     EXPECT_EQ(TraceCrossings(run.trace), PeerCrossings(run.crossings));
 
