@@ -1,6 +1,7 @@
 #include "exchange/datenaustausch.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
 #include "base/timeouts.h"
 #include "exchange/measured_values.h"
 #include "tables/mes_table.h"
@@ -43,9 +44,18 @@ std::string Datenaustausch::ReadErrorText(const std::string& path) {
 }
 
 void Datenaustausch::Load() {
-  if (running_ == Running::kIdle) {
-    EnableButtons();
+  if (running_ != Running::kIdle) {
+    return;
   }
+  // Each showing starts as the design has it: no field, value or line of an earlier showing
+  // passes for a live one. Only AbortRequested, the receive buffer and the point data last.
+  for (TextBox* box : {&AKZ, &Par, &MST, &mewanz}) {
+    *box = TextBox{};
+  }
+  mewanz_shown_.clear();
+  traffic_.Clear();
+  duemstwal.enabled = true;
+  EnableButtons();
 }
 
 void Datenaustausch::Activate() {
@@ -56,15 +66,7 @@ bool Datenaustausch::CheckDigits(std::string_view text, std::size_t n) {
   if (text.empty()) {
     return true;
   }
-  if (text.size() != n) {
-    return false;
-  }
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
+  return IsDigitField(text, n);
 }
 
 void Datenaustausch::DisableButtons() {
