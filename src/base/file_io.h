@@ -28,7 +28,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
@@ -118,31 +117,6 @@ class OutputFiles {
   };
   void Discard();
   std::vector<Pending> pending_;
-};
-
-// A file that grows while the program runs (the line trace): opening replaces an old file of
-// that name (O_TRUNC; a device or FIFO is written into as it is). Append writes a piece whole or
-// not at all: when the file system takes only part of it (a full disk), the file is cut back to
-// where the piece began, so a reader never finds half a piece. Throws FileError
-// ("Datei lässt sich nicht öffnen/schreiben: " + path); after a failure the file is closed.
-class GrowingFile {
- public:
-  explicit GrowingFile(const std::string& path);
-  ~GrowingFile();
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
-
-  void Append(std::string_view piece);
-  // Closes now, so that a delayed write error is seen; never fails when closed.
-  void Close();
-  bool is_open() const { return fd_ >= 0; }
-  // Bytes appended so far.
-  std::size_t size() const { return size_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::size_t size_ = 0;
 };
 
 }  // namespace kv

@@ -12,7 +12,9 @@ LineTrace::LineTrace(const std::string& path, Clock& clock, std::string_view pro
                      FailureReport on_failure)
     : clock_(clock), on_failure_(std::move(on_failure)) {
   try {
-    file_ = std::make_unique<GrowingFile>(path);
+    // A new trace replaces an old one; from then on it only grows, in whole lines.
+    WriteFileAtomically(path, Bytes());
+    file_ = std::make_unique<AppendFile>(path);
     start_ = clock_.Now();
     // Buffered like every line: a file that takes nothing shows at the first flush.
     buffer_ = TraceHeader(program, kProgramVersion, clock_.LocalTime());
@@ -26,11 +28,7 @@ LineTrace::LineTrace(const std::string& path, Clock& clock, std::string_view pro
 LineTrace::~LineTrace() {
   Flush();
   if (file_) {
-    try {
-      file_->Close();
-    } catch (const FileError& e) {
-      Fail(e.what());
-    }
+    file_->Close();
   }
 }
 

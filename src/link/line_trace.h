@@ -60,7 +60,7 @@ class LineTrace {
 
   Clock& clock_;
   FailureReport on_failure_;
-  std::unique_ptr<GrowingFile> file_;
+  std::unique_ptr<AppendFile> file_;
   double start_ = 0.0;
   std::string buffer_;
   std::optional<double> buffered_since_;

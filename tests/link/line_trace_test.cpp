@@ -14,6 +14,7 @@
 #include "base/trace_format.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
+#include "support/file_size_limit.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -61,24 +62,46 @@ TEST(LineTrace, EndsWithCutPastItsLimit) {
 }
 
 TEST(LineTrace, AFullDiskStopsTheTraceWithOneMessageAndThePortGoesOn) {
+  test::TempDir dir;
   test::FakeClock clock;
   std::vector<std::string> failures;
-  LineTrace trace("/dev/full", clock, "kvtool",
+  LineTrace trace(dir.File("t"), clock, "kvtool",
                   [&](const std::string& m) { failures.push_back(m); });
-  EXPECT_TRUE(trace.active());  // the device opens; it fails at the first write
   auto owned = std::make_unique<test::FakeComm>(clock);
   test::FakeComm& fake = *owned;
   TracingComm port(std::move(owned), "/dev/x", trace);
   port.Open();
   port.Write("S");
-  port.Close();  // flushes: the write fails here
-  port.Open();
-  port.Write("K");
-  port.Close();
+  port.Close();  // flushes: this still fits
+  const std::string before = dir.Read("t");
+  {
+    const test::FileSizeLimit full(static_cast<rlim_t>(before.size()) + 100);
+    port.Open();
+    port.Write(Bytes(200, 'K'));
+    port.Close();  // the flush fails here
+    port.Open();
+    port.Write("A");
+    port.Close();
+  }
   EXPECT_FALSE(trace.active());
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0], "Leitungsmitschnitt beendet: Datei lässt sich nicht schreiben: /dev/full");
-  EXPECT_EQ(fake.Writes(), (std::vector<std::string>{"S", "K"}));
+  EXPECT_EQ(failures[0],
+            "Leitungsmitschnitt beendet: Datei lässt sich nicht schreiben: " + dir.File("t"));
+  // The procedure's bytes all went out; the file keeps the whole lines written before.
+  EXPECT_EQ(fake.Writes(), (std::vector<std::string>{"S", Bytes(200, 'K'), "A"}));
+  EXPECT_EQ(dir.Read("t"), before);
+}
+
+TEST(LineTrace, ADeviceOrAMissingFolderIsRefusedAtTheStart) {
+  for (const char* path : {"/dev/full", "/nonexistent-kv/t"}) {
+    test::FakeClock clock;
+    std::vector<std::string> failures;
+    LineTrace trace(path, clock, "kvtool", [&](const std::string& m) { failures.push_back(m); });
+    EXPECT_FALSE(trace.active()) << path;
+    trace.Record(TraceKind::kTx, {}, "S");
+    trace.Flush();
+    EXPECT_EQ(failures.size(), 1u) << path;
+  }
 }
 
 // The program's way: one message box that does not wait, so the procedure that met the failure
@@ -100,8 +123,8 @@ TEST(LineTrace, TheProgramShowsOneBoxThatDoesNotWait) {
   }
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("Kelvane"));
-  EXPECT_EQ(boxes[0]->text(), QStringLiteral("Leitungsmitschnitt beendet: Datei lässt sich nicht "
-                                             "schreiben: /dev/full"));
+  EXPECT_EQ(boxes[0]->text().toStdString(),
+            "Leitungsmitschnitt beendet: Datei lässt sich nicht öffnen: /dev/full");
   EXPECT_FALSE(boxes[0]->isModal());
   boxes[0]->close();
 }
