@@ -16,6 +16,7 @@
 #include "base/file_io.h"
 #include "sim/pty_server.h"
 #include "sim/sim_config.h"
+#include "sim/sim_replay.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
          "                  [--line-time] [--log] [--delays]\n"
          "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
+         "       kelvane-sim --replay=FILE [--fast] [--link=PATH] [--line-time]\n"
          "\n"
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
          "stdout and answers there until it gets SIGTERM or SIGINT.\n"
@@ -44,6 +46,12 @@ void PrintUsage(std::ostream& out) {
          "--delays        prints at the end the seconds the device waited of its own before\n"
          "                its replies (turnarounds, erases, switch-over, fault waits) on\n"
          "                stdout: \"delays SECONDS\"\n"
+         "--replay=FILE   plays the device of a line trace (kvtool --trace, kelvane --trace)\n"
+         "                back: answers the program's writes as the trace did, reports the\n"
+         "                first difference on stderr and then answers nothing. Exits 0 when\n"
+         "                the program closes the port after the whole trace matched, else 1\n"
+         "                at that closing or after 30 s of silence (see docs/trace.md)\n"
+         "--fast          with --replay: answers at once instead of after the trace's delays\n"
          "\n"
          "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
          "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
@@ -96,6 +104,61 @@ bool TakeOption(const std::string& name, int argc, char** argv, int& i, std::str
   return false;
 }
 
+// Silence after which a replay that went wrong, or stopped short of its end, gives up.
+constexpr double kReplaySilence = 30.0;
+
+// kelvane-sim --replay: the device of a trace on a pseudo-terminal.
+int RunReplay(const std::string& file, bool fast, bool line_time, const std::string& link) {
+  kv::SteadyClock clock;
+  kv::ReplayDevice replay(kv::ReplayDevice::ReadTraceFile(file), fast, kv::LineSight::kBaudAndOdd,
+                          [](const std::string& message) { std::cerr << message << std::endl; });
+  kv::PtyServer server(replay, clock);
+  server.EmulateLineTime(line_time);
+  if (!link.empty()) {
+    PointLink(link, server.path());
+  }
+  std::cout << server.path() << std::endl;
+  std::cerr << "kelvane-sim: replay of " << file << " on " << server.path() << std::endl;
+  replay.Start(clock.Now());
+  bool program_came = false;
+  int status = 0;
+  const auto stop = [&] {
+    if (g_stop != 0) {
+      return true;
+    }
+    const bool has_line = server.ProgramHasLine();
+    program_came = program_came || has_line;
+    const bool closed = program_came && !has_line;
+    const bool silent = clock.Now() - replay.last_heard() >= kReplaySilence;
+    if (replay.difference()) {
+      status = 1;
+      return closed || silent;
+    }
+    if (closed && replay.Finished()) {
+      status = 0;
+      return true;
+    }
+    if (closed && silent) {
+      std::cerr << "kelvane-sim: replay ended short of the trace; waiting for " << replay.Waiting()
+                << std::endl;
+      status = 1;
+      return true;
+    }
+    return false;
+  };
+  // Short wake-ups, so the program's closing of the port is seen at once.
+  server.Serve(
+      stop,
+      [&link](const std::string& path) {
+        if (!link.empty()) {
+          PointLink(link, path);
+        }
+        std::cout << path << std::endl;
+      },
+      0.05);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +169,8 @@ int main(int argc, char** argv) {
   bool line_time = false;
   bool log = false;
   bool delays = false;
+  std::string replay_file;
+  bool fast = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -124,9 +189,14 @@ int main(int argc, char** argv) {
       delays = true;
       continue;
     }
+    if (arg == "--fast") {
+      fast = true;
+      continue;
+    }
     if (TakeOption("link", argc, argv, i, link) ||
         TakeOption("tables", argc, argv, i, tables_file) ||
-        TakeOption("program", argc, argv, i, program_file)) {
+        TakeOption("program", argc, argv, i, program_file) ||
+        TakeOption("replay", argc, argv, i, replay_file)) {
       continue;
     }
     if (arg.rfind("--", 0) == 0) {
@@ -141,6 +211,29 @@ int main(int argc, char** argv) {
     } else {
       name += (name.find('?') == std::string::npos ? "?" : "&") + arg;
     }
+  }
+  if (!replay_file.empty() || fast) {
+    if (replay_file.empty() || !name.empty() || !tables_file.empty() || !program_file.empty()) {
+      std::cerr << "kelvane-sim: --replay=FILE stands alone (with --fast, --link, --line-time)\n\n";
+      PrintUsage(std::cerr);
+      return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction on_end {};
+    on_end.sa_handler = OnEndingSignal;
+    sigemptyset(&on_end.sa_mask);
+    sigaction(SIGTERM, &on_end, nullptr);
+    sigaction(SIGINT, &on_end, nullptr);
+    int status = 1;
+    try {
+      status = RunReplay(replay_file, fast, line_time, link);
+    } catch (const kv::PortError& e) {
+      std::cerr << e.what() << "\n";
+    }
+    if (!link.empty()) {
+      unlink(link.c_str());
+    }
+    return status;
   }
   if (name.empty()) {
     name = "KV3";
