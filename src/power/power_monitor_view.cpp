@@ -257,12 +257,13 @@ void PowerMonitorView::RenderChart() {
   const bool same_run = drawn_width_ == width && logic_.Monitoring() &&
                         logic_.SamplesVersion() > drawn_version_ && !logic_.Samples().empty() &&
                         logic_.SamplesVersion() - drawn_version_ < logic_.Samples().size();
-  if (same_run && axes.seconds.high - drawn_until_ < pixel) {
+  const double newest = logic_.Samples().empty() ? 0.0 : logic_.Samples().back().seconds;
+  if (same_run && newest - drawn_until_ < pixel) {
     return;
   }
   drawn_version_ = logic_.SamplesVersion();
   drawn_width_ = width;
-  drawn_until_ = axes.seconds.high;
+  drawn_until_ = newest;
   for (std::size_t i = 0; i < series_.size(); ++i) {
     ShowSeries(series_[i], drawn_[i],
                PowerMonitor::SeriesPoints(logic_.Samples(), kSeriesValues[i], axes.seconds,

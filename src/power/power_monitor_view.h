@@ -62,7 +62,7 @@ class PowerMonitorView final : public QtDialogView {
   QValueAxis* volt_axis_ = nullptr;
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
   int drawn_width_ = -1;
-  double drawn_until_ = 0.0;  // the end of the time axis when the chart was drawn
+  double drawn_until_ = 0.0;  // the newest status drawn (seconds of the run)
   // The points each series shows, as the chart has them.
   std::array<std::vector<ChartPoint>, 5> drawn_;
   Rendered<ChartAxes> axes_shown_;
