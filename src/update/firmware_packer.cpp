@@ -60,6 +60,18 @@ bool TakeLine(std::string_view line, Bytes& image) {
   return sound;
 }
 
+// The image before the firmware is laid into it: filler bytes from the seed.
+Bytes FillerImage(std::uint32_t seed) {
+  Bytes image(kImageSize, '\0');
+  std::mt19937 random(seed);
+  for (char& b : image) {
+    // A uniform number from [0, 1) times 250, rounded: 0 to 250.
+    const double u = static_cast<double>(random()) / 4294967296.0;
+    b = Char(static_cast<unsigned>(std::lround(u * 250.0)));
+  }
+  return image;
+}
+
 }  // namespace
 
 int HexDigitValue(char c) {
@@ -73,13 +85,7 @@ int HexDigitValue(char c) {
 }
 
 std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
-  Bytes image(kImageSize, '\0');
-  std::mt19937 random(seed);
-  for (char& b : image) {
-    // A uniform number from [0, 1) times 250, rounded: 0 to 250.
-    const double u = static_cast<double>(random()) / 4294967296.0;
-    b = Char(static_cast<unsigned>(std::lround(u * 250.0)));
-  }
+  Bytes image = FillerImage(seed);
   bool sound = true;
   bool ended = false;
   std::size_t pos = 0;
