@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
   libgl-dev libxkbcommon-dev
+  qt6-translations-l10n
+  dpkg-dev file desktop-file-utils
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
 )
 

@@ -1,10 +1,15 @@
 // The service program: the main window on the port chosen in KV.CFG.
 #include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <memory>
 
 #include "base/clock.h"
+#include "base/qt_german.h"
 #include "base/qt_ui.h"
 #include "base/settings.h"
+#include "base/version.h"
 #include "chooser/dateiwahl.h"
 #include "chooser/dateiwahl_view.h"
 #include "chooser/qt_chooser_file_system.h"
@@ -29,9 +34,55 @@
 #include "update/program_update.h"
 #include "update/program_update_view.h"
 
+namespace {
+
+bool HasArgument(int argc, char** argv, const char* wanted) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], wanted) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr || *value == '\0';
+}
+
+// Without a display Qt aborts with an English message; say what is missing and how to get it.
+bool GraphicalSessionMissing(int argc, char** argv) {
+#if defined(__linux__)
+  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("QT_QPA_PLATFORM") &&
+         !HasArgument(argc, argv, "-platform");
+#else
+  (void)argc;
+  (void)argv;
+  return false;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (HasArgument(argc, argv, "--version")) {
+    std::cout << "kelvane (Wartung Kelvane) " << kv::kProgramVersion << "\n";
+    return 0;
+  }
+  if (GraphicalSessionMissing(argc, argv)) {
+    std::cerr << "kelvane: Das Programm braucht eine grafische Sitzung (X11 oder Wayland);\n"
+                 "DISPLAY ist nicht gesetzt. Starten Sie es in der Arbeitsoberfläche, über\n"
+                 "ssh -X, oder ohne Bildschirm unter einem virtuellen X-Server:\n"
+                 "  xvfb-run -a kelvane   (Debian-Paket xvfb)\n";
+    return 1;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvane"));
+  const QString no_translations = kv::InstallGermanQtTranslations(app);
+  if (!no_translations.isEmpty()) {
+    std::cerr << "kelvane: Qts deutsche Texte (qtbase_de.qm) fehlen in "
+              << no_translations.toStdString() << " (Paket qt6-translations-l10n)\n";
+  }
 
   kv::Settings settings;
   kv::SteadyClock clock;

@@ -1,4 +1,5 @@
 // kvtool modem: the modem test window's three buttons from the command line.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,34 +37,42 @@ void PrintTraffic(Tool& tool, const std::string& datanz) {
 
 }  // namespace
 
-int RunModem(Tool& tool, const ToolArgs& args) {
-  if (args.empty()) {
+int RunModem(Tool& tool, const CommandArgs& args) {
+  if (args.positionals.empty()) {
     return UsageError(tool);
   }
   const Part* part = nullptr;
   for (const Part& each : kParts) {
-    if (args[0] == each.name) {
+    if (args.positionals[0] == each.name) {
       part = &each;
     }
   }
   if (part == nullptr) {
-    tool.err << "kvtool modem: clock, value oder dtr erwartet, nicht: " << args[0] << "\n";
+    tool.err << "kvtool modem: clock, value oder dtr erwartet, nicht: " << args.positionals[0]
+             << "\n";
     return UsageError(tool);
   }
-  std::vector<std::string> valued = part->required;
-  valued.insert(valued.end(), part->optional.begin(), part->optional.end());
-  const std::optional<CommandArgs> parsed =
-      SplitCommandArgs(tool, ToolArgs(args.begin() + 1, args.end()), valued);
-  if (!parsed || !parsed->positionals.empty()) {
+  if (args.positionals.size() != 1) {
     return UsageError(tool);
+  }
+  // The command knows every part's options; each part takes only its own.
+  for (const auto& [name, value] : args.values) {
+    const auto takes = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!takes(part->required) && !takes(part->optional)) {
+      tool.err << "kvtool modem " << part->name << ": --" << name << " gehört nicht zu "
+               << part->name << "\n";
+      return UsageError(tool);
+    }
   }
   for (const std::string& name : part->required) {
-    if (!parsed->Value(name)) {
+    if (!args.Value(name)) {
       tool.err << "kvtool modem " << part->name << ": --" << name << " fehlt\n";
       return UsageError(tool);
     }
   }
-  const auto value = [&](const char* name) { return parsed->Value(name).value_or(""); };
+  const auto value = [&](const char* name) { return args.Value(name).value_or(""); };
 
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   // There is no window to keep still during the DTR pulse here, so the pulse passes its second

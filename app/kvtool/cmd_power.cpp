@@ -32,13 +32,12 @@ std::string StatusLine(const PowerMonitor& window) {
 
 }  // namespace
 
-int RunPower(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"count", "preset"});
-  if (!parsed || !parsed->positionals.empty()) {
+int RunPower(Tool& tool, const CommandArgs& args) {
+  if (!args.positionals.empty()) {
     return UsageError(tool);
   }
   int count = kDefaultTicks;
-  if (const std::optional<std::string> text = parsed->Value("count")) {
+  if (const std::optional<std::string> text = args.Value("count")) {
     const std::optional<int> value = TickCount(*text);
     if (!value) {
       tool.err << "kvtool power: --count braucht eine ganze Zahl ab 1\n";
@@ -50,7 +49,7 @@ int RunPower(Tool& tool, const ToolArgs& args) {
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   PowerMonitor window(*due, tool.settings, tool.clock, tool.ui, tool.Path(kPowerLogFileName));
   window.Load();
-  if (const std::optional<std::string> preset = parsed->Value("preset")) {
+  if (const std::optional<std::string> preset = args.Value("preset")) {
     // As typed into the box; a number outside 16 bits is refused with the window's message.
     window.TPreset.text = *preset;
     window.CPresetClick();

@@ -6,8 +6,8 @@
 
 namespace kv {
 
-int RunProbe(Tool& tool, const ToolArgs& args) {
-  if (!args.empty()) {
+int RunProbe(Tool& tool, const CommandArgs& args) {
+  if (!args.positionals.empty()) {
     tool.err << "kvtool probe: keine Argumente erwartet\n";
     return UsageError(tool);
   }

@@ -35,13 +35,8 @@ std::optional<int> Count(const std::string& text) {
 
 }  // namespace
 
-int RunQuery(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> split =
-      SplitCommandArgs(tool, args, {"akz", "par", "mst", "mes", "cycles"}, {"log"});
-  if (!split) {
-    return UsageError(tool);
-  }
-  const std::vector<std::string>& kinds = split->positionals;
+int RunQuery(Tool& tool, const CommandArgs& args) {
+  const std::vector<std::string>& kinds = args.positionals;
   if (kinds.size() != 1 || kinds[0].size() != 1 ||
       std::string_view("ZJPT").find(kinds[0][0]) == std::string_view::npos) {
     tool.err << "kvtool query: Z, J, P oder T erwartet\n";
@@ -49,23 +44,23 @@ int RunQuery(Tool& tool, const ToolArgs& args) {
   }
   const char kind = kinds[0][0];
   std::optional<int> cycles;
-  if (const auto given = split->Value("cycles")) {
+  if (const auto given = args.Value("cycles")) {
     cycles = Count(*given);
     if (!cycles || kind != 'P') {
       tool.err << "kvtool query: --cycles braucht P und eine Zahl ab 1\n";
       return UsageError(tool);
     }
   }
-  const bool log = split->Flag("log");
+  const bool log = args.Flag("log");
 
   const std::unique_ptr<CommControl> due = tool.MakeComm();
-  const std::optional<std::string> mes = split->Value("mes");
+  const std::optional<std::string> mes = args.Value("mes");
   GivenFiles chooser(tool.settings, {}, mes ? tool.Path(*mes) : std::string());
   Datenaustausch window(*due, tool.settings, tool.clock, tool.ui, chooser);
   tool.ui.ShowModal(window);
-  window.AKZ.text = split->Value("akz").value_or("");
-  window.Par.text = split->Value("par").value_or("");
-  window.MST.text = split->Value("mst").value_or("");
+  window.AKZ.text = args.Value("akz").value_or("");
+  window.Par.text = args.Value("par").value_or("");
+  window.MST.text = args.Value("mst").value_or("");
   if (mes) {
     window.LoadPointNames();
   }

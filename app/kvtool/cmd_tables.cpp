@@ -49,13 +49,9 @@ bool WriteOutput(Tool& tool, const std::string& path, const Bytes& content) {
 
 }  // namespace
 
-int RunCheck(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"out"});
-  if (!parsed) {
-    return UsageError(tool);
-  }
-  const std::vector<std::string>& files = parsed->positionals;
-  const std::optional<std::string> out = parsed->Value("out");
+int RunCheck(Tool& tool, const CommandArgs& args) {
+  const std::vector<std::string>& files = args.positionals;
+  const std::optional<std::string> out = args.Value("out");
   if (files.size() != 1) {
     tool.err << "kvtool check: genau eine Tabellendatei erwartet\n";
     return UsageError(tool);
@@ -76,16 +72,11 @@ int RunCheck(Tool& tool, const ToolArgs& args) {
   return kExitOk;
 }
 
-int RunImage(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed =
-      SplitCommandArgs(tool, args, {"layout", "out", "linked"});
-  if (!parsed) {
-    return UsageError(tool);
-  }
-  const std::vector<std::string>& files = parsed->positionals;
-  const std::optional<std::string> layout = parsed->Value("layout");
-  const std::optional<std::string> out = parsed->Value("out");
-  const std::optional<std::string> linked_out = parsed->Value("linked");
+int RunImage(Tool& tool, const CommandArgs& args) {
+  const std::vector<std::string>& files = args.positionals;
+  const std::optional<std::string> layout = args.Value("layout");
+  const std::optional<std::string> out = args.Value("out");
+  const std::optional<std::string> linked_out = args.Value("linked");
   if (files.size() != 3 || !layout || !out || (*layout != "text" && *layout != "kv3")) {
     tool.err << "kvtool image: drei Tabellendateien, --layout text oder kv3 und --out "
                 "erwartet\n";

@@ -36,9 +36,8 @@ std::optional<ProgramKind> KindOfProgram(const std::string& path) {
 
 }  // namespace
 
-int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {});
-  if (!parsed || parsed->positionals.size() != 1) {
+int RunUpdateProgram(Tool& tool, const CommandArgs& args) {
+  if (args.positionals.size() != 1) {
     return UsageError(tool);
   }
   // As the main window's command: the warning, the connection test, the window by the model.
@@ -52,7 +51,7 @@ int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
     tool.ui.Message(Start::NotConnectedText());
     return kExitFailure;
   }
-  GivenFiles chooser(tool.settings, {}, tool.Path(parsed->positionals[0]));
+  GivenFiles chooser(tool.settings, {}, tool.Path(args.positionals[0]));
   const std::unique_ptr<CommControl> duep = tool.MakeComm();
   std::unique_ptr<ProgramUpdateWindow> window;
   if (tool.settings.DeviceIdent.substr(0, 4) == "KV 3") {
@@ -83,12 +82,11 @@ int RunUpdateProgram(Tool& tool, const ToolArgs& args) {
   return window->LastEnd() == ProgramUpdateEnd::kSucceeded ? kExitOk : kExitFailure;
 }
 
-int RunProgram(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"out"});
-  if (!parsed || parsed->positionals.size() != 1) {
+int RunProgram(Tool& tool, const CommandArgs& args) {
+  if (args.positionals.size() != 1) {
     return UsageError(tool);
   }
-  const std::string& path = parsed->positionals[0];
+  const std::string& path = args.positionals[0];
   const std::optional<ProgramKind> kind = KindOfProgram(path);
   if (!kind) {
     tool.err << "kvtool program: die Datei muss auf .pro (KV II) oder .pr3 (KV III) enden\n";
@@ -99,7 +97,7 @@ int RunProgram(Tool& tool, const ToolArgs& args) {
     tool.ui.Message(load.message);
     return kExitFailure;
   }
-  if (const std::optional<std::string> out = parsed->Value("out")) {
+  if (const std::optional<std::string> out = args.Value("out")) {
     try {
       WriteFileAtomically(tool.Path(*out), load.image);
     } catch (const FileError& error) {
@@ -112,14 +110,13 @@ int RunProgram(Tool& tool, const ToolArgs& args) {
   return kExitOk;
 }
 
-int RunPack(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {"seed"});
-  if (!parsed || parsed->positionals.size() != 2) {
+int RunPack(Tool& tool, const CommandArgs& args) {
+  if (args.positionals.size() != 2) {
     return UsageError(tool);
   }
   // The window's fields hold the paths without their extensions.
-  std::string source = parsed->positionals[0];
-  std::string target = parsed->positionals[1];
+  std::string source = args.positionals[0];
+  std::string target = args.positionals[1];
   if (EndsWith(source, ".LDR")) {
     source.resize(source.size() - 4);
   }
@@ -127,7 +124,7 @@ int RunPack(Tool& tool, const ToolArgs& args) {
     target.resize(target.size() - 4);
   }
   std::uint32_t seed = FreshSeed();
-  if (const std::optional<std::string> text = parsed->Value("seed")) {
+  if (const std::optional<std::string> text = args.Value("seed")) {
     const char* end = text->data() + text->size();
     const auto [ptr, ec] = std::from_chars(text->data(), end, seed);
     if (text->empty() || ec != std::errc() || ptr != end) {

@@ -9,12 +9,11 @@
 
 namespace kv {
 
-int RunUploadTables(Tool& tool, const ToolArgs& args) {
-  const std::optional<CommandArgs> parsed = SplitCommandArgs(tool, args, {});
-  if (!parsed || parsed->positionals.size() != 3) {
+int RunUploadTables(Tool& tool, const CommandArgs& args) {
+  if (args.positionals.size() != 3) {
     return UsageError(tool);
   }
-  const std::vector<std::string>& files = parsed->positionals;
+  const std::vector<std::string>& files = args.positionals;
   GivenFiles chooser(tool.settings,
                      {tool.Path(files[0]), tool.Path(files[1]), tool.Path(files[2])});
   const std::unique_ptr<CommControl> due = tool.MakeComm();

@@ -4,67 +4,109 @@ namespace kv {
 namespace {
 
 // One row per command, in the order the help lists them.
-constexpr ToolCommand kCommands[] = {
-    {"probe", "probe",
+const std::vector<ToolCommand> kCommands = {
+    {"probe",
+     "probe",
      "Verbindungstest: sucht Baudrate und Parität, zeigt Gerätetyp und Softwarestand und "
      "speichert die gefundene Leitung in KV.CFG.",
+     {},
+     {},
      &RunProbe},
-    {"query", "query Z|J|P|T [--akz N] [--par N] [--mst N] [--mes FILE] [--cycles N] [--log]",
+    {"query",
+     "query Z|J|P|T [--akz N] [--par N] [--mst N] [--mes DATEI] [--cycles N] [--log]",
      "Datenaustausch: Abruf Z, Abruf J, Sammelabruf oder Zeitabruf auf der Leitung aus KV.CFG; "
      "gibt die Messwerte aus wie das Fenster (--mes setzt die Messstellenbezeichnungen einer "
      "Messstellentabelle ein), --cycles N ist der zyklische Sammelabruf mit N Abrufen, --log "
      "zeigt die ausgetauschten Daten.",
+     {{"akz", "N"}, {"par", "N"}, {"mst", "N"}, {"mes", "DATEI", true}, {"cycles", "N"}, {"log"}},
+     {},
      &RunQuery},
-    {"check", "check DATEI [--out TABELLE]",
+    {"check",
+     "check DATEI [--out TABELLE]",
      "Prüft eine Tabellendatei (*.mes, *.par, *.zuo) wie beim Laden und meldet den ersten "
      "Fehler; --out schreibt das Tabellenabbild.",
+     {{"out", "TABELLE", true}},
+     {"DATEI"},
      &RunCheck},
-    {"image", "image MES PAR ZUO --layout text|kv3 --out ABBILD [--linked VERKNUEPFT]",
+    {"image",
+     "image MES PAR ZUO --layout text|kv3 --out ABBILD [--linked VERKNUEPFT]",
      "Prüft und verknüpft die drei Tabellen und schreibt das 16384-Byte-Tabellenabbild im "
      "Text- oder KV3-Format; --linked schreibt die verknüpfte Messstellentabelle.",
+     {{"layout", "text|kv3"}, {"out", "ABBILD", true}, {"linked", "VERKNUEPFT", true}},
+     {"MES", "PAR", "ZUO"},
      &RunImage},
-    {"upload-tables", "upload-tables MES PAR ZUO",
+    {"upload-tables",
+     "upload-tables MES PAR ZUO",
      "Tabellenupdate wie im Fenster \"Update Tabellen\": lädt und prüft die drei Tabellen, "
      "verknüpft sie, sucht die Kelvane (auf der Update-Leitung, sonst mit Verbindungstest und "
      "Umschaltung) und überträgt das Tabellenabbild in dem Format, das das Gerät wählt; der "
      "Fortschritt steht auf der Fehlerausgabe, Erfolg nur bei \"Tabellenupdate erfolgreich "
      "abgeschlossen!\".",
+     {},
+     {"MES", "PAR", "ZUO"},
      &RunUploadTables},
-    {"program", "program DATEI [--out ABBILD]",
+    {"program",
+     "program DATEI [--out ABBILD]",
      "Lädt eine Programmdatei (*.pro für KV II, *.pr3 für KV III) mit allen Prüfungen wie das "
      "Update-Fenster; --out schreibt das entschlüsselte Programmabbild (bei KV II mit "
      "Programm-Checksumme).",
+     {{"out", "ABBILD", true}},
+     {"DATEI"},
      &RunProgram},
-    {"pack", "pack QUELLE ZIEL [--seed N]",
+    {"pack",
+     "pack QUELLE ZIEL [--seed N]",
      "Verpackt die KV3-Firmware QUELLE.LDR (Intel HEX) in die Programmdatei ZIEL.pr3; --seed "
      "macht die Füllbytes wiederholbar.",
+     {{"seed", "N"}},
+     {"QUELLE", "ZIEL"},
      &RunPack},
-    {"update-program", "update-program DATEI [--yes]",
+    {"update-program",
+     "update-program DATEI [--yes]",
      "Programmupdate wie im Menü: Hinweis (mit --yes bestätigt), Verbindungstest, dann das "
      "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät, gleich welche "
      "Endung die Datei hat; der Fortschritt steht auf der Fehlerausgabe.",
+     {},
+     {"DATEI"},
      &RunUpdateProgram},
-    {"power", "power [--count N] [--preset L]",
+    {"power",
+     "power [--count N] [--preset L]",
      "Stromversorgungsmonitor KV III: fragt N-mal (Vorgabe 10), einmal in der Sekunde, den "
      "Status ab, gibt je Abfrage die sechs Anzeigetexte (Akkuladung, Akkuspannung, "
      "Netzteilspannung, Akkukapazitaet, Temperatur, Ladebetrieb; durch Tabulatoren getrennt) "
      "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
      "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage. Ohne eigenen "
      "Verbindungstest, auf der Leitung aus KV.CFG (kvtool probe findet und speichert sie).",
+     {{"count", "N"}, {"preset", "L"}},
+     {},
      &RunPower},
     {"modem",
-     "modem clock --akz N --date N --time N | modem value --mst N --par N [--bew C] --mew TEXT "
-     "| modem dtr",
+     "modem clock --akz N --date N --time N\n"
+     "modem value --mst N --par N [--bew C] --mew TEXT\n"
+     "modem dtr",
      "Modem-Test wie im Fenster Modem-RLX: clock sendet AKZ/Datum/Uhrzeit, value den Messwert "
      "(mit denselben Prüfungen und Meldungen), dtr gibt den DTR-Impuls und zeigt, was das Modem "
      "dann sendet. Der Datenverkehr steht auf der Standardausgabe; Erfolg nur, wenn das Modem "
      "mit \"A\" angenommen (bei dtr: etwas gesendet) hat. Leitung aus KV.CFG.",
+     {{"akz", "N"},
+      {"date", "N"},
+      {"time", "N"},
+      {"mst", "N"},
+      {"par", "N"},
+      {"bew", "C"},
+      {"mew", "TEXT"}},
+     {},
      &RunModem},
+    {"help",
+     "help [BEFEHL]",
+     "Zeigt die Hilfe eines Befehls, ohne BEFEHL die Übersicht (wie kvtool --help).",
+     {},
+     {},
+     &RunHelp},
 };
 
 }  // namespace
 
-std::span<const ToolCommand> ToolCommands() {
+const std::vector<ToolCommand>& ToolCommands() {
   return kCommands;
 }
 

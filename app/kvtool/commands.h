@@ -3,7 +3,6 @@
 // cmd_*.cpp of this folder, and one row in the table of commands.cpp; the table's order is the
 // order of the help.
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -11,38 +10,41 @@
 
 namespace kv {
 
-using ToolArgs = std::vector<std::string>;
-
-// A command: its name, the usage line and one paragraph of help, and its run function over the
-// arguments after the command name (the global options are already taken out and applied).
-// The run function gives an exit code.
+// A command: its name, the usage line and one paragraph of help, its options, the names of the
+// positionals that name files (an empty one is wrong use, said before the command runs), and its
+// run function over its arguments split up (the global options are already taken out and
+// applied). The run function gives an exit code.
 struct ToolCommand {
   const char* name;
   const char* usage;
   const char* summary;
-  int (*run)(Tool& tool, const ToolArgs& args);
+  std::vector<ToolOption> options;
+  std::vector<const char*> files;
+  int (*run)(Tool& tool, const CommandArgs& args);
 };
 
 // cmd_probe.cpp
-int RunProbe(Tool& tool, const ToolArgs& args);
+int RunProbe(Tool& tool, const CommandArgs& args);
 // cmd_tables.cpp
-int RunCheck(Tool& tool, const ToolArgs& args);
-int RunImage(Tool& tool, const ToolArgs& args);
+int RunCheck(Tool& tool, const CommandArgs& args);
+int RunImage(Tool& tool, const CommandArgs& args);
 // cmd_update.cpp
-int RunProgram(Tool& tool, const ToolArgs& args);
-int RunPack(Tool& tool, const ToolArgs& args);
-int RunUpdateProgram(Tool& tool, const ToolArgs& args);
+int RunProgram(Tool& tool, const CommandArgs& args);
+int RunPack(Tool& tool, const CommandArgs& args);
+int RunUpdateProgram(Tool& tool, const CommandArgs& args);
 // cmd_upload.cpp
-int RunUploadTables(Tool& tool, const ToolArgs& args);
+int RunUploadTables(Tool& tool, const CommandArgs& args);
 // cmd_power.cpp
-int RunPower(Tool& tool, const ToolArgs& args);
+int RunPower(Tool& tool, const CommandArgs& args);
 // cmd_modem.cpp
-int RunModem(Tool& tool, const ToolArgs& args);
+int RunModem(Tool& tool, const CommandArgs& args);
 
 // cmd_query.cpp
-int RunQuery(Tool& tool, const ToolArgs& args);
+int RunQuery(Tool& tool, const CommandArgs& args);
+// cmd_help.cpp
+int RunHelp(Tool& tool, const CommandArgs& args);
 
 // Every command, in the order of the help.
-std::span<const ToolCommand> ToolCommands();
+const std::vector<ToolCommand>& ToolCommands();
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/qt_event_pump.h"
+#include "base/qt_german.h"
 #include "common/device_opener.h"
 #include "kvtool/tool.h"
 
@@ -21,6 +22,8 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // The serial port's own messages in German, like the rest.
+  kv::InstallGermanQtTranslations(app);
   kv::SteadyClock clock;
   kv::QtEventPump pump;
   kv::ToolEnvironment env{

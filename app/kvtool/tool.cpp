@@ -6,7 +6,9 @@
 #include <ostream>
 #include <utility>
 
+#include "base/version.h"
 #include "common/device_opener.h"
+#include "kvtool/command_line.h"
 #include "kvtool/commands.h"
 #include "link/routed_comm.h"
 
@@ -33,7 +35,7 @@ std::string Tool::Path(const std::string& name) const {
 }
 
 int UsageError(Tool& tool) {
-  tool.err << "Aufruf: kvtool " << tool.command.usage << "\n";
+  tool.err << UsageText(&tool.command);
   return kExitUsage;
 }
 
@@ -43,39 +45,6 @@ std::optional<std::string> CommandArgs::Value(const std::string& name) const {
     return std::nullopt;
   }
   return it->second;
-}
-
-std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
-                                            const std::vector<std::string>& valued,
-                                            const std::vector<std::string>& flags) {
-  CommandArgs out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) {
-      out.positionals.push_back(arg);
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name =
-        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const bool is_valued = std::find(valued.begin(), valued.end(), name) != valued.end();
-    const bool is_flag = std::find(flags.begin(), flags.end(), name) != flags.end();
-    if (is_flag && equals == std::string::npos) {
-      out.flags.insert(name);
-    } else if (is_valued && equals != std::string::npos) {
-      out.values[name] = arg.substr(equals + 1);
-    } else if (is_valued) {
-      if (i + 1 >= args.size()) {
-        tool.err << "kvtool " << tool.command.name << ": --" << name << " braucht einen Wert\n";
-        return std::nullopt;
-      }
-      out.values[name] = args[++i];
-    } else {
-      tool.err << "kvtool " << tool.command.name << ": unbekannte Option: " << arg << "\n";
-      return std::nullopt;
-    }
-  }
-  return out;
 }
 
 GivenFiles::GivenFiles(Settings& settings, std::deque<std::string> paths, std::string then)
@@ -92,37 +61,6 @@ void GivenFiles::Load() {
 }
 
 namespace {
-
-void PrintHelp(std::ostream& out) {
-  out << "kvtool – Wartung Kelvane auf der Kommandozeile\n"
-         "\n"
-         "Aufruf: kvtool [Optionen] BEFEHL [Argumente]\n"
-         "\n"
-         "Optionen:\n"
-         "  --port P   Schnittstelle: COM1..COM4 (über KVPORTS.CFG), ein Gerätepfad\n"
-         "             wie /dev/ttyUSB0 oder sim:KV3 für die simulierte Kelvane.\n"
-         "             Ohne --port gilt der COM-Port aus KV.CFG.\n"
-         "  --yes      Rückfragen mit OK beantworten (ohne --yes und ohne Terminal:\n"
-         "             Abbrechen).\n"
-         "  --help     Diese Hilfe.\n"
-         "\n"
-         "Einstellungen werden wie im Programm aus KV.CFG im Arbeitsverzeichnis gelesen.\n"
-         "\n"
-         "Befehle:\n";
-  for (const ToolCommand& c : ToolCommands()) {
-    out << "  " << c.usage << "\n      " << c.summary << "\n";
-  }
-  out << "\nRückgabewert: 0 Erfolg, 1 Fehler, 2 falscher Aufruf.\n";
-}
-
-const ToolCommand* FindCommand(const std::string& name) {
-  for (const ToolCommand& c : ToolCommands()) {
-    if (name == c.name) {
-      return &c;
-    }
-  }
-  return nullptr;
-}
 
 // Applies --port: COMn chooses the port number; any other name is the device for the chosen
 // port (KV.CFG's, or COM1 when that is no port number). Gives why the value is wrong use.
@@ -155,59 +93,45 @@ std::optional<std::string> ApplyPort(const std::string& value, Settings& setting
 }  // namespace
 
 int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
-  std::vector<std::string> args;
-  std::optional<std::string> port;
-  bool yes = false;
-  bool help = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--yes") {
-      yes = true;
-    } else if (arg == "--port") {
-      if (i + 1 >= arguments.size()) {
-        env.err << "kvtool: --port braucht einen Wert\n";
-        return kExitUsage;
-      }
-      port = arguments[++i];
-    } else if (arg.rfind("--port=", 0) == 0) {
-      port = arg.substr(7);
+  const CommandLine line = ParseCommandLine(arguments);
+  if (!line.problem.empty()) {
+    env.err << line.problem << "\n";
+    if (!line.command_name.empty() && line.command == nullptr) {
+      env.err << "\n" << OverviewHelp();
     } else {
-      args.push_back(arg);
+      env.err << UsageText(line.command);
     }
+    return kExitUsage;
   }
-  if (help) {
-    PrintHelp(env.out);
+  if (line.global.version) {
+    env.out << "kvtool (Wartung Kelvane) " << kProgramVersion << "\n";
     return kExitOk;
   }
-  if (args.empty()) {
-    PrintHelp(env.err);
+  if (line.global.help) {
+    env.out << (line.command != nullptr ? CommandHelp(*line.command) : OverviewHelp());
+    return kExitOk;
+  }
+  if (line.command == nullptr) {
+    env.err << OverviewHelp();
     return kExitUsage;
   }
-  const ToolCommand* command = FindCommand(args[0]);
-  if (command == nullptr) {
-    env.err << "kvtool: unbekannter Befehl: " << args[0] << "\n\n";
-    PrintHelp(env.err);
-    return kExitUsage;
-  }
-  args.erase(args.begin());
 
-  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{yes, env.interactive});
+  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{line.global.yes, env.interactive});
   Settings settings;
   ServiceSwitches switches;
   PortMap ports(InFolder(env.folder, "KVPORTS.CFG"));
-  Tool tool{settings,        switches, ui,      env.clock,  ports,
-            env.open_device, env.out,  env.err, env.folder, InFolder(env.folder, kConfigFileName),
-            *command};
+  Tool tool{
+      settings,        switches,        ui,      env.clock,  ports,
+      env.open_device, env.out,         env.err, env.folder, InFolder(env.folder, kConfigFileName),
+      *line.command,   env.err_terminal};
   LoadSettings(settings, switches, tool.config_path);
-  if (port) {
+  if (const std::optional<std::string>& port = line.global.port) {
     if (const std::optional<std::string> problem = ApplyPort(*port, settings, ports)) {
       env.err << "kvtool: ungültiger Port \"" << *port << "\": " << *problem << "\n";
       return kExitUsage;
     }
   }
-  return command->run(tool, args);
+  return line.command->run(tool, line.args);
 }
 
 }  // namespace kv

@@ -40,7 +40,8 @@ struct ToolEnvironment {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
-  bool interactive = false;  // stdin is a terminal
+  bool interactive = false;   // stdin is a terminal
+  bool err_terminal = false;  // the error stream is a terminal: progress is redrawn in place
 };
 
 struct ToolCommand;
@@ -57,6 +58,7 @@ struct Tool {
   std::string folder;       // the environment's folder; empty for the working directory
   std::string config_path;  // KV.CFG of this run
   const ToolCommand& command;
+  bool err_terminal = false;  // the error stream is a terminal
 
   // A new port control on the chosen port, as a window owns one.
   std::unique_ptr<CommControl> MakeComm() const;
@@ -75,6 +77,14 @@ inline constexpr int kExitUsage = 2;
 // kExitUsage.
 int UsageError(Tool& tool);
 
+// An option of a command or of kvtool: "--name VALUE", "--name=VALUE" or the flag "--name".
+struct ToolOption {
+  const char* name;             // without "--"
+  const char* value = nullptr;  // what its value is called in the help ("N", "DATEI"); nullptr
+                                // for a flag
+  bool file = false;            // the value names a file, so an empty one is wrong use
+};
+
 // A command's arguments split up: positionals in order, the values of its options ("--name
 // VALUE" or "--name=VALUE", the last one given wins) and the flags given ("--name").
 struct CommandArgs {
@@ -85,12 +95,6 @@ struct CommandArgs {
   std::optional<std::string> Value(const std::string& name) const;
   bool Flag(const std::string& name) const { return flags.count(name) != 0; }
 };
-
-// Splits args by the option names of the running command (without "--"). An unknown option or a
-// valued one without its value is wrong use: says why on the error stream and gives nullopt.
-std::optional<CommandArgs> SplitCommandArgs(Tool& tool, const std::vector<std::string>& args,
-                                            const std::vector<std::string>& valued,
-                                            const std::vector<std::string>& flags = {});
 
 // The file chooser of a command that names its files on the command line: each showing answers
 // with the next of `paths`, once they are used up with `then` ("" is nothing chosen), and closes.

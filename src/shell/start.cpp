@@ -1,6 +1,7 @@
 #include "shell/start.h"
 
 #include "base/bytes.h"
+#include "base/version.h"
 
 namespace kv {
 
@@ -68,9 +69,8 @@ std::string Start::ProgrammingWarningText() {
 }
 
 std::string Start::InformationText() {
-  return "Information zu diesem Programm:\r\n\n"
-         "Versionsnummer: 4.00\r\n"
-         "Versionsdatum:  30.10.2006";
+  return std::string("Information zu diesem Programm:\r\n\n") +
+         "Versionsnummer: " + kProgramVersion + "\r\n" + "Versionsdatum:  30.10.2006";
 }
 
 std::string Start::ConnectionReportText() const {

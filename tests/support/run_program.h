@@ -22,9 +22,11 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs a program in a working directory with stdin from /dev/null and collects its output.
+// Runs a program in a working directory with stdin from /dev/null and collects its output. With
+// `environment` ("NAME=value" each) the program gets that environment instead of ours.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& work_dir) {
+                                const std::string& work_dir,
+                                const std::vector<std::string>* environment = nullptr) {
   TempDir capture;
   const std::string out_path = capture.File("out");
   const std::string err_path = capture.File("err");
@@ -42,9 +44,17 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment != nullptr) {
+    for (const std::string& e : *environment) {
+      envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
+  }
   pid_t pid = 0;
   ProgramResult result;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                  environment != nullptr ? envp.data() : environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
