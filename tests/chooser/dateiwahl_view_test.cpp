@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <filesystem>
 
 #include "chooser/qt_chooser_file_system.h"
+#include "support/accessible_names.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -103,6 +106,19 @@ TEST(DateiwahlView, ListsTheMatchingFilesAndReturnsTheClickedOne) {
   });
   EXPECT_EQ(rig.settings.ChooserPath, (rig.dir.path() / "B.MES").string());
   EXPECT_EQ(rig.settings.ChooserFolder, rig.dir.path().string());
+}
+
+TEST(DateiwahlView, ScreenReadersFindEveryControlAndTheDriveListByName) {
+  ViewRig rig;
+  rig.Show([&](QDialog* d) {
+    test::ExpectEveryControlNamed(d);
+    // The list the drive box opens is a control of its own for a screen reader.
+    auto* drives = Child<QComboBox>(d, "Drive1");
+    ASSERT_NE(drives, nullptr);
+    EXPECT_EQ(drives->view()->accessibleName(), QStringLiteral("Laufwerke"));
+    EXPECT_EQ(drives->view()->accessibleDescription(), QStringLiteral("Drive1"));
+    d->reject();
+  });
 }
 
 TEST(DateiwahlView, NoFileIsSelectedBeforeOneIsClicked) {

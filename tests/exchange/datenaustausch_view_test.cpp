@@ -13,6 +13,7 @@
 #include "chooser/qt_chooser_file_system.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/accessible_names.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -95,6 +96,7 @@ TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
   When(up, [&] {
     QDialog* d = Open("Datenaustausch");
     title = d->windowTitle();
+    test::ExpectEveryControlNamed(d);
     fixed_pitch =
         QFontInfo(Child<QPlainTextEdit>("Datenaustausch", "mewanz")->font()).fixedPitch() &&
         QFontInfo(Child<QLabel>("Datenaustausch", "Label3")->font()).fixedPitch() &&

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "sim/sim_config.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/accessible_names.h"
 #include "support/qt_app.h"
 
 namespace kv {
@@ -73,6 +75,7 @@ TEST(ModemView, EveryControlIsNamedAndDescribed) {
     QDialog* dialog = OpenModemWindow();
     ASSERT_NE(dialog, nullptr);
     title = dialog->windowTitle();
+    test::ExpectEveryControlNamed(dialog);
     for (const Expected& c : controls) {
       auto* widget = dialog->findChild<QWidget*>(QString::fromUtf8(c.name));
       if (widget == nullptr) {
@@ -145,6 +148,36 @@ TEST(ModemView, TypingAValueMakesCommand3TheDefaultAndEnterSendsIt) {
   EXPECT_TRUE(focus_on_point);
   EXPECT_FALSE(bench.device.attached());
   EXPECT_TRUE(bench.modem.CloseRequested());
+}
+
+// Screen readers, voice control and test tools set a box's text through the accessibility
+// interface, without a key press: the program takes that text as typed.
+TEST(ModemView, TextSetThroughTheAccessibilityInterfaceIsWhatIsSent) {
+  ViewBench bench;
+  QString traffic;
+  bool default_after = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = OpenModemWindow();
+    ASSERT_NE(dialog, nullptr);
+    const auto set = [&](const char* name, const char* text) {
+      auto* edit = dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
+      QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value,
+                                                           QString::fromUtf8(text));
+    };
+    set("TAKZ", "012");
+    set("TMST", "00001234");
+    set("TPAR", "0017");
+    set("TMEW", "12.5");
+    default_after = dialog->findChild<QPushButton*>(QStringLiteral("Command3"))->isDefault();
+    dialog->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    traffic = dialog->findChild<QPlainTextEdit*>(QStringLiteral("datanz"))->toPlainText();
+    dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+  });
+  bench.ui.ShowModal(bench.modem);
+  EXPECT_EQ(bench.modem.TAKZ.text, "012");
+  EXPECT_TRUE(default_after);
+  EXPECT_EQ(traffic, QStringLiteral("PC -> Modem  S\nPC <- Modem  A\n"
+                                    "PC -> Modem  #00001234: 0017    12.5 <CR>\nPC <- Modem  A"));
 }
 
 TEST(ModemView, AStopMovesTheFocusToTheFieldAtFault) {
