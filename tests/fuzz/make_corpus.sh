@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/) from the test data
 # and the demo files; the KV III program is packed from the demo firmware by the built kvtool
-# (build/dev). The seeds of the line targets come from their own recording runs
-# (build/fuzz/tests/fuzz/fuzz_<target> with KV_FUZZ_RECORD=FILE). Run again when the data
-# changes.
+# (build/dev). Run again when the data changes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=tests/fuzz/corpus
 data=tests/data/tables
 sep=$'\n--8<--\n'
-rm -rf "$out"/{config,tables,programs,packer,power,values,chooser}
-mkdir -p "$out"/{config,tables,programs,packer,power,values,chooser}
+targets=(config tables programs packer power values chooser upload kv2_update kv3_update)
+for t in "${targets[@]}"; do
+  rm -rf "${out:?}/$t"
+  mkdir -p "$out/$t"
+done
 
 seed() {  # seed TARGET NAME PART...: the parts joined by the separator
   local target=$1 name=$2
@@ -71,3 +72,18 @@ seed chooser joined 'tabelle' '*.mes' 'C:\Daten\Tabellen' 'C:\Daten\Tabellen'
 seed chooser full 'D:\x\y.par' '*.par' '/home/kv' '/home/kv'
 seed chooser network 'a.zuo' '*.zuo;*.txt' '\\Server\Share\Tabellen' '\\Server\Share\'
 seed chooser folder 'unter\' '*.*' '/' 'C:'
+
+# The update line (tests/fuzz/line_fuzz.h): per setup, every answer the device's own; then runs
+# whose first page gets "A" and a second byte, is refused, or is answered just after its wait.
+line_seed() {  # line_seed TARGET NAME SETUP PHASES [PYTHON BYTES OF THE FIRST ANSWERS]
+  python3 -c "import sys; sys.stdout.buffer.write(bytes([$3]) + ${5:-b''} + bytes($4))" \
+    >"$out/$1/$2"
+}
+for s in 0 1 2 3; do line_seed upload "setup$s" $s 400; done
+line_seed upload page_ak 2 400 'bytes(13) + bytes([2, 0, 2]) + b"AK"'
+line_seed upload page_refused 2 400 'bytes(13) + bytes([2, 0, 1]) + b"N"'
+line_seed upload page_late 2 400 'bytes(13) + bytes([1, 211])'
+for s in 0 1; do line_seed kv2_update "setup$s" $s 700; done
+line_seed kv2_update erase_silent 0 700 'bytes(9) + bytes([2, 0, 0])'
+line_seed kv3_update setup0 0 1200
+line_seed kv3_update ack_cut 0 1200 'bytes([2, 0, 10]) + b"@UPDATEACK"'
