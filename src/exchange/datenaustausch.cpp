@@ -1,6 +1,7 @@
 #include "exchange/datenaustausch.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
 #include "base/timeouts.h"
 #include "exchange/measured_values.h"
 #include "tables/mes_table.h"
@@ -65,15 +66,7 @@ bool Datenaustausch::CheckDigits(std::string_view text, std::size_t n) {
   if (text.empty()) {
     return true;
   }
-  if (text.size() != n) {
-    return false;
-  }
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
+  return IsDigitField(text, n);
 }
 
 void Datenaustausch::DisableButtons() {

@@ -58,6 +58,10 @@ std::string PowerMonitor::LogOpenFailedText() const {
   return log_.path() + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
 }
 
+std::string PowerMonitor::LogHeaderFailedText() const {
+  return log_.path() + " lässt sich nicht schreiben: Überwachung nicht gestartet!";
+}
+
 std::string PowerMonitor::LogWriteFailedText() const {
   return log_.path() + " lässt sich nicht schreiben: Überwachung beendet!";
 }
@@ -158,12 +162,13 @@ void PowerMonitor::MonitorStartClick() {
   LastLogTime = static_cast<float>(clock_.SecondsSinceMidnight()) - 60.0F;
   try {
     log_.BeginRun();
-  } catch (const FileError&) {
+  } catch (const FileError& error) {
     log_.Close();
     MonitorStart.enabled = true;
     MonitorStop.enabled = false;
     Verlassen.enabled = true;
-    ui_.Message(LogOpenFailedText());
+    ui_.Message(error.failure() == FileFailure::kWrite ? LogHeaderFailedText()
+                                                       : LogOpenFailedText());
     return;
   }
   samples_.clear();

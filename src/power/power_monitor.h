@@ -131,6 +131,8 @@ class PowerMonitor final : public Window {
   // The messages of the window.
   static std::string PresetRangeText();
   std::string LogOpenFailedText() const;
+  // The log opened, but its run header could not be written.
+  std::string LogHeaderFailedText() const;
   std::string LogWriteFailedText() const;
 
  private:

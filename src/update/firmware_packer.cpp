@@ -1,12 +1,12 @@
 #include "update/firmware_packer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "base/number_text.h"
 #include "update/program_file.h"
 
 namespace kv {
@@ -25,8 +25,8 @@ bool TakeLine(std::string_view line, Bytes& image) {
   }
   std::vector<unsigned> record;
   for (std::size_t i = 1; i < line.size(); i += 2) {
-    const int high = HexDigitValue(line[i]);
-    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1]) : -1;
+    const int high = HexDigitValue(line[i], HexLetters::kUpperCase);
+    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1], HexLetters::kUpperCase) : -1;
     if (high < 0 || low < 0) {
       sound = false;
     }
@@ -73,16 +73,6 @@ Bytes FillerImage(std::uint32_t seed) {
 }
 
 }  // namespace
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
   Bytes image = FillerImage(seed);
@@ -135,11 +125,7 @@ Bytes PackProgramRecords(const Bytes& image) {
   for (unsigned r = 0; r < 256; ++r) {
     Bytes record(1, Char(r));
     record.append(image, r * kPageSize, kPageSize);
-    unsigned sum = 0;
-    for (const char b : record) {
-      sum += Byte(b);
-    }
-    record.push_back(Char((256 - sum % 256) % 256));
+    record.push_back(CheckByte(record));
     if (r != 0) {
       for (char& b : record) {
         b = Char(ScrambleByte(static_cast<std::uint8_t>(Byte(b))));
@@ -153,24 +139,19 @@ Bytes PackProgramRecords(const Bytes& image) {
 PackOutcome PackFirmware(const std::string& TextQuelle, const std::string& TextZiel, Ui& ui,
                          std::uint32_t seed) {
   const std::string source = TextQuelle + ".LDR";
-  Bytes ldr;
-  {
-    // Opening and reading are told apart: a source that is there but fails to read is faulty.
-    std::FILE* probe = std::fopen(source.c_str(), "rb");
-    if (probe == nullptr) {
-      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
-      return PackOutcome::kOpenFailed;
-    }
-    std::fclose(probe);
-  }
   std::optional<Bytes> image;
   try {
-    ldr = ReadFilePrefix(source, kLargestSource + 1);
+    // One byte more than the largest source tells a source that is too long.
+    const Bytes ldr = ReadFilePrefix(source, kLargestSource + 1);
     if (ldr.size() <= kLargestSource) {
       image = BuildFirmwareImage(ldr, seed);
     }
-  } catch (const FileError&) {
-    image.reset();
+  } catch (const FileError& error) {
+    // Opening and reading are told apart: a source that is there but fails to read is faulty.
+    if (error.failure() == FileFailure::kOpen) {
+      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
+      return PackOutcome::kOpenFailed;
+    }
   }
   if (!image) {
     ui.Message("Fehler beim Lesen der Datei " + TextQuelle + ".LDR !");

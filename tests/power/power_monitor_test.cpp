@@ -9,15 +9,16 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <csignal>
+#include "support/file_size_limit.h"
 #endif
 
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -57,9 +58,16 @@ std::vector<std::string> LogLines(const std::string& text) {
 }
 
 // A KV III on the fake port: "A" to every call, the next scripted reply to every power request.
-class PowerMonitorTest : public ::testing::Test {
+using PowerMonitorRig = test::WindowRig<PowerMonitor>;
+
+class PowerMonitorTest : public ::testing::Test, protected PowerMonitorRig {
  protected:
-  PowerMonitorTest() {
+  PowerMonitorTest()
+      : PowerMonitorRig([](PowerMonitorRig& r) {
+          return std::make_unique<PowerMonitor>(r.Make<FakeComm>(r.clock), r.settings, r.clock,
+                                                r.ui, r.dir.File("PowerManagementLog.txt"));
+        }),
+        comm(Kept<FakeComm>()) {
     comm.peer = [this](FakeComm& c, const std::string& written) {
       if (written == "S") {
         c.Deliver("A", 0.01);
@@ -94,12 +102,7 @@ class PowerMonitorTest : public ::testing::Test {
     EXPECT_FALSE(comm.IsOpen());
   }
 
-  FakeClock clock;
-  RecordingUi ui{clock};
-  FakeComm comm{clock};
-  Settings settings;
-  TempDir dir;
-  PowerMonitor window{comm, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+  FakeComm& comm;
   std::vector<std::string> requests;
   std::function<Bytes(int n)> reply;
 };
@@ -544,27 +547,7 @@ TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
 }
 
 #if defined(__linux__)
-// Files of this process may not grow past `bytes` while it lives; writes beyond fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   window.MonitorStartClick();
@@ -576,6 +559,35 @@ TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
   ExpectIdle();
   EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
+}
+
+// The log opens, but its header does not fit: the message says the file cannot be written, and
+// no part of the header stays in the file.
+TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNotStart) {
+  dir.Write("PowerManagementLog.txt", "earlier run\r\n");
+  {
+    const FileSizeLimit limit(20);
+    window.MonitorStartClick();
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogHeaderFailedText()});
+  EXPECT_EQ(ui.messages[0], dir.File("PowerManagementLog.txt") +
+                                " lässt sich nicht schreiben: Überwachung nicht gestartet!");
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
+  EXPECT_EQ(Log(), "earlier run\r\n");
+}
+
+// A FIFO where the log should be: the opening fails at once, whether or not anything reads it.
+TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOnce) {
+  ASSERT_EQ(::mkfifo(dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
+  window.MonitorStartClick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
+            std::string::npos);
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
 }
 #endif
 
