@@ -10,7 +10,7 @@ namespace kv {
 
 Bytes BlockFrame(char letter, std::uint16_t address, std::string_view data) {
   if (data.size() > kMaxBlockData) {
-    throw std::length_error("block of more than 256 data bytes");
+    throw std::length_error("block of more than " + std::to_string(kMaxBlockData) + " data bytes");
   }
   Bytes frame;
   frame.reserve(kBlockHeaderSize + data.size());
