@@ -12,7 +12,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils
-  xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()
