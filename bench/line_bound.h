@@ -61,18 +61,20 @@ class CountingComm final : public CommControl {
   bool IsOpen() const override { return inner_.IsOpen(); }
   void Open() override {
     inner_.Open();
-    opened_at_ = clock_.Now();
     sent_ = 0;
     received_ = 0;
   }
   void Close() override {
     inner_.Close();
+    // From the last write on, when nothing came back (a request the device answers on another
+    // line, as the switch-over request, is closed as soon as it is written).
     if (sent_ > 0 && received_ == 0) {
-      tally_.unanswered += clock_.Now() - opened_at_;
+      tally_.unanswered += clock_.Now() - written_at_;
     }
   }
   void Write(std::string_view bytes) override {
     inner_.Write(bytes);
+    written_at_ = clock_.Now();
     tally_.by_setting[settings_].sent += bytes.size();
     sent_ += bytes.size();
   }
@@ -90,7 +92,7 @@ class CountingComm final : public CommControl {
   LineTally& tally_;
   Clock& clock_;
   std::string settings_ = "9600,n,8,1";
-  double opened_at_ = 0.0;
+  double written_at_ = 0.0;
   std::size_t sent_ = 0;      // in the current opening
   std::size_t received_ = 0;  // in the current opening
 };
