@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -66,15 +67,20 @@ class CountingComm final : public CommControl {
   }
   void Close() override {
     inner_.Close();
-    // From the last write on, when nothing came back (a request the device answers on another
-    // line, as the switch-over request, is closed as soon as it is written).
+    // From the first write on, when nothing came back, less the line time of what was written
+    // (a request the device answers on another line, as the switch-over request, is closed as
+    // soon as it has gone out).
     if (sent_ > 0 && received_ == 0) {
-      tally_.unanswered += clock_.Now() - written_at_;
+      const std::optional<LineSettings> line = ParseLineSettings(settings_);
+      const double written = line ? static_cast<double>(sent_) * CharacterTime(*line) : 0.0;
+      tally_.unanswered += std::max(0.0, clock_.Now() - first_write_at_ - written);
     }
   }
   void Write(std::string_view bytes) override {
+    if (sent_ == 0) {
+      first_write_at_ = clock_.Now();
+    }
     inner_.Write(bytes);
-    written_at_ = clock_.Now();
     tally_.by_setting[settings_].sent += bytes.size();
     sent_ += bytes.size();
   }
@@ -92,7 +98,7 @@ class CountingComm final : public CommControl {
   LineTally& tally_;
   Clock& clock_;
   std::string settings_ = "9600,n,8,1";
-  double written_at_ = 0.0;
+  double first_write_at_ = 0.0;
   std::size_t sent_ = 0;      // in the current opening
   std::size_t received_ = 0;  // in the current opening
 };
