@@ -18,6 +18,7 @@
 #include "exchange/datenaustausch_view.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
+#include "link/qt_system_ports.h"
 #include "link/routed_comm.h"
 #include "link/verbindungstest.h"
 #include "link/verbindungstest_view.h"
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
   windows.Modem = &modem;
 
   kv::Start start(settings, ui, windows);
+  start.ComPortTips = [&ports] {
+    return kv::ComPortTips(ports, kv::QtSystemPorts(), &kv::DeviceExists);
+  };
   start.Load();
   kv::StartView view(start, ui);
   view.show();

@@ -26,7 +26,12 @@ std::string ConsoleUi::FormatBox(const std::string& text) {
 }
 
 void ConsoleUi::Message(const std::string& text) {
-  err_ << FormatBox(text) << std::flush;
+  std::string box = FormatBox(text);
+  if (!note_.empty()) {
+    box.insert(box.size() - 1, note_ + "\n");
+    note_.clear();
+  }
+  err_ << box << std::flush;
 }
 
 bool ConsoleUi::Confirm(const std::string& text) {
