@@ -1,5 +1,6 @@
 # One folder under src/ is one module: its plain sources form the library kv_<name>,
-# its Qt views (*_view.cpp) and platform adapters (qt_*.cpp) form kv_<name>_qt.
+# its Qt views (*_view.cpp) and platform adapters (qt_*.cpp) form kv_<name>_qt. A source named
+# *_posix.cpp builds everywhere but on Windows, one named *_win32.cpp only there.
 # The split keeps every window's logic buildable and testable without Qt.
 function(kv_module name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT_DEPENDS" ${ARGN})
@@ -8,6 +9,13 @@ function(kv_module name)
   set(qt_sources "")
   foreach(src IN LISTS all_sources)
     get_filename_component(base ${src} NAME)
+    # The calls of one operating system live in files named for it; only that system builds them.
+    if(base MATCHES "_posix\\.cpp$" AND WIN32)
+      continue()
+    endif()
+    if(base MATCHES "_win32\\.cpp$" AND NOT WIN32)
+      continue()
+    endif()
     if(base MATCHES "_view\\.cpp$" OR base MATCHES "^qt_")
       list(APPEND qt_sources ${src})
     else()

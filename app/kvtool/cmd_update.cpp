@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "kvtool/commands.h"
+#include "link/device_model.h"
 #include "link/verbindungstest.h"
 #include "shell/start.h"
 #include "update/firmware_packer.h"
@@ -54,7 +55,7 @@ int RunUpdateProgram(Tool& tool, const CommandArgs& args) {
   GivenFiles chooser(tool.settings, {}, tool.Path(args.positionals[0]));
   const std::unique_ptr<CommControl> duep = tool.MakeComm();
   std::unique_ptr<ProgramUpdateWindow> window;
-  if (tool.settings.DeviceIdent.substr(0, 4) == "KV 3") {
+  if (ModelOf(tool.settings.DeviceIdent) == DeviceModel::kKv3) {
     window = std::make_unique<UpdateproKv3>(*duep, tool.settings, tool.clock, tool.ui,
                                             verbindungstest, chooser);
   } else {

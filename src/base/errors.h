@@ -22,10 +22,18 @@ class PortOpenError : public PortError {
   std::string reason_;
 };
 
+// What a file operation failed at, for callers whose messages tell these apart.
+enum class FileFailure { kOpen, kRead, kWrite };
+
 // A file could not be opened, read or written.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string& what, FileFailure failure = FileFailure::kOpen)
+      : std::runtime_error(what), failure_(failure) {}
+  FileFailure failure() const { return failure_; }
+
+ private:
+  FileFailure failure_;
 };
 
 }  // namespace kv

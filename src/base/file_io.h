@@ -12,9 +12,21 @@
 // never replaced. A read-only target is refused. Nothing else in the folder is touched: a
 // neighbouring NAME.tmp stays, and a temporary file left by a killed run is never reused.
 //
-// All failures are FileError; the callers turn them into their own messages.
+// Appending: a log is opened once and each append goes to the file at once; an append that
+// fails leaves the file as it was before it. Only a regular file is appended to.
+//
+// A FIFO never makes anything wait for ever: a reader reads one without a writer as empty, an
+// appender refuses it at once, and a write into a FIFO target waits a few seconds at most for
+// its reader to come.
+//
+// The work is done by the platform's own calls (file_io_posix.cpp, file_io_win32.cpp); paths are
+// UTF-8 on both, and the messages are the same.
+//
+// All failures are FileError with one of the messages below and the step that failed; the callers
+// turn them into their own messages.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +46,45 @@ Bytes ReadFilePrefix(const std::string& path, std::size_t count);
 // Writes the file as described above. Throws FileError ("Datei lässt sich nicht schreiben: " +
 // path); the old file then stays as it was.
 void WriteFileAtomically(const std::string& path, const Bytes& content);
+
+// A file only ever appended to, open from the constructor to Close.
+class AppendFile {
+ public:
+  // Opens the file for appending and creates it when it does not exist. Throws FileError
+  // ("Datei lässt sich nicht öffnen: " + path, FileFailure::kOpen) when it cannot be opened,
+  // when it is read-only, and when it is a folder, a device or a FIFO.
+  explicit AppendFile(const std::string& path);
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  // Writes the bytes at the end of the file before it returns. Throws FileError ("Datei lässt
+  // sich nicht schreiben: " + path, FileFailure::kWrite); the file then ends where it did before.
+  void Append(const Bytes& bytes);
+  // Closes the file; the appends have all been written already.
+  void Close();
+  bool IsOpen() const { return open_; }
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;  // the platform's descriptor or handle
+  bool open_ = false;
+};
+
+// What tells one state of a file from another without reading it: a file that is replaced, grows
+// or is written again has another stamp (within the file system's time stamp resolution).
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;  // the file's number on its device
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOfFile(const std::string& path);
+// The time now on the clock of the stamps' time stamps.
+std::int64_t FileClockNowNs();
 
 // Several outputs of one operation that appear together or not at all: Add writes each beside its
 // target; Commit puts them all in place. When an Add fails, nothing has been put in place, and a

@@ -68,8 +68,14 @@ void QtUi::ShowModal(Window& window) {
 }
 
 void QtUi::Yield(double max_sleep_seconds) {
+  const double since =
+      since_render_.isValid() ? static_cast<double>(since_render_.nsecsElapsed()) * 1e-9 : 1e9;
+  if (since >= kRenderPeriod) {
+    RenderOpenViews();
+  } else if (max_sleep_seconds > 0.0) {
+    max_sleep_seconds = std::min(max_sleep_seconds, std::max(kRenderPeriod - since, kMinSleep));
+  }
   pump_.Yield(max_sleep_seconds);
-  RenderOpenViews();
 }
 
 void QtUi::AddOpenView(QtView* view) {
@@ -81,6 +87,8 @@ void QtUi::RemoveOpenView(QtView* view) {
 }
 
 void QtUi::RenderOpenViews() {
+  ++render_passes_;
+  since_render_.start();
   for (QtView* view : open_views_) {
     view->Render();
   }

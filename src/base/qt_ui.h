@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,8 +22,9 @@ namespace kv {
 class QtUi;
 
 // What a view last copied of one control (or any comparable piece of state) into its widgets.
-// Every wake-up of a wait renders the open views; a view asks Changed before it touches Qt, so a
-// render that finds its logic unchanged costs one comparison per control and no widget work.
+// Waits render the open views now and then (see QtUi::Yield); a view asks Changed before it
+// touches Qt, so a render that finds its logic unchanged costs one comparison per control and no
+// widget work.
 template <class State>
 class Rendered {
  public:
@@ -48,7 +51,13 @@ class QtView {
 };
 
 // Message boxes with the title "Kelvane" and no icon, modal windows made by registered view
-// factories, and a pump that re-renders every open view so labels show progress during waits.
+// factories, and a pump that re-renders the open views so labels show progress during waits.
+//
+// A wait yields after every character that arrives; rendering at each of those passes would lay
+// out and repaint a window many times for one reply. So Yield renders at most once in
+// kRenderPeriod: a pass that comes sooner only shortens its sleep to the end of that period, so
+// what changed shows at the latest then, however long the wait sleeps. An operation renders once
+// more when it ends (QtDialogView::Run).
 class QtUi final : public Ui {
  public:
   using ViewFactory = std::function<QDialog*(Window& logic, QtUi& ui, QWidget* parent)>;
@@ -73,6 +82,10 @@ class QtUi final : public Ui {
   void AddOpenView(QtView* view);
   void RemoveOpenView(QtView* view);
   void RenderOpenViews();
+  // How often the open views were rendered (by Yield, a message box or RenderOpenViews).
+  std::uint64_t RenderPasses() const { return render_passes_; }
+
+  static constexpr double kRenderPeriod = 0.05;  // seconds
 
   // Text for a Qt widget: UTF-8 with CR LF and lone CR as line breaks.
   static QString DisplayText(const std::string& text);
@@ -84,6 +97,8 @@ class QtUi final : public Ui {
   QWidget* parent_ = nullptr;
   std::map<std::type_index, ViewFactory> factories_;
   std::vector<QtView*> open_views_;
+  QElapsedTimer since_render_;
+  std::uint64_t render_passes_ = 0;
 };
 
 // The base of every modal window's view: runs the logic's operations so that nothing thrown

@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "base/controls.h"
@@ -33,8 +35,30 @@ void Show(QLabel* widget, const Label& label);
 // Caption, check mark, enabled, visible.
 void Show(QCheckBox* widget, const CheckBox& box);
 // Text, enabled, visible. The text is set only when it differs, so the caret and an edit in
-// progress stay where they are.
+// progress stay where they are; the view's own setting of the text does not reach BindText.
 void Show(QLineEdit* widget, const TextBox& box);
+
+// Hands every change of the widget's text to box, whatever made it (typing, pasting, the
+// accessibility interface, a program), and then calls changed if it is given. Only the changes
+// Show makes are not handed back.
+void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed = {});
+
+// A traffic box: read-only, with its vertical scroll bar always there and no line wrapping.
+// The log's text only grows or is emptied, so Show appends what is new instead of filling the
+// box again; the caret goes to the end and the newest line shows.
+class TrafficBox final : public QPlainTextEdit {
+ public:
+  TrafficBox(QWidget* parent, const char* name, const std::string& caption);
+  // The log's text (UTF-8, CR LF line breaks).
+  void Show(const std::string& text);
+
+ private:
+  void Refill(const std::string& text);
+  void Append(const std::string& part);
+
+  std::size_t shown_ = 0;  // bytes of the log's text in the box
+  std::string tail_;       // the last of them, to tell a log that was replaced
+};
 
 // Show, but only when the control changed since it was shown last.
 template <class W, class Control>

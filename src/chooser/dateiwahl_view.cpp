@@ -1,5 +1,7 @@
 #include "chooser/dateiwahl_view.h"
 
+#include <QAbstractItemView>
+
 #include <QGridLayout>
 
 #include "base/qt_widgets.h"
@@ -30,6 +32,10 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   command2_->setAutoDefault(false);
   command1_->setAutoDefault(false);
+  // The list the drive box opens is a control of its own for a screen reader; it belongs to
+  // Drive1.
+  drive1_->view()->setAccessibleName(QStringLiteral("Laufwerke"));
+  drive1_->view()->setAccessibleDescription(QStringLiteral("Drive1"));
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(label1_, 0, 0, 1, 2);
@@ -71,12 +77,12 @@ DateiwahlView::DateiwahlView(Dateiwahl& logic, QtUi& ui, QWidget* parent)
     const std::string name = item->text().toStdString();
     Run([this, name] { logic_.FileDoubleClicked(name); });
   });
-  connect(text1_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // The pattern box hands its text to the logic's own change operation, which stores it.
+  connect(text1_, &QLineEdit::textChanged, this, [this](const QString& text) {
     const std::string pattern = text.toStdString();
     Run([this, pattern] { logic_.PatternChanged(pattern); });
   });
-  connect(text2_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { logic_.Text2.text = text.toStdString(); });
+  BindText(text2_, logic_.Text2);
   connect(command1_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.ConfirmChoice(); }); });
   connect(command2_, &QPushButton::clicked, this,

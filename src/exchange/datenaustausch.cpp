@@ -43,9 +43,18 @@ std::string Datenaustausch::ReadErrorText(const std::string& path) {
 }
 
 void Datenaustausch::Load() {
-  if (running_ == Running::kIdle) {
-    EnableButtons();
+  if (running_ != Running::kIdle) {
+    return;
   }
+  // Each showing starts as the design has it: no field, value or line of an earlier showing
+  // passes for a live one. Only AbortRequested, the receive buffer and the point data last.
+  for (TextBox* box : {&AKZ, &Par, &MST, &mewanz}) {
+    *box = TextBox{};
+  }
+  mewanz_shown_.clear();
+  traffic_.Clear();
+  duemstwal.enabled = true;
+  EnableButtons();
 }
 
 void Datenaustausch::Activate() {
@@ -217,11 +226,8 @@ void Datenaustausch::AbbruchClick() {
 }
 
 void Datenaustausch::VerlassenClick() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // The window is left all the same; the port is closed by its control either way.
-  }
+  // The window is left all the same; the port is closed by its control either way.
+  port_.CloseQuietly();
   Close();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "base/qt_widgets.h"
@@ -29,16 +28,6 @@ std::string Trimmed(const std::string& text) {
   return start == std::string::npos ? text : text.substr(start);
 }
 
-void ShowText(QPlainTextEdit* edit, const QString& text, bool to_end) {
-  if (edit->toPlainText() == text) {
-    return;
-  }
-  edit->setPlainText(text);
-  if (to_end) {
-    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-  }
-}
-
 }  // namespace
 
 DatenaustauschView::DatenaustauschView(Datenaustausch& logic, QtUi& ui, QWidget* parent)
@@ -60,9 +49,9 @@ DatenaustauschView::DatenaustauschView(Datenaustausch& logic, QtUi& ui, QWidget*
       duemstwal_(AddButton("duemstwal", logic.duemstwal, &Datenaustausch::duemstwalClick)),
       verlassen_(AddButton("Verlassen", logic.Verlassen, &Datenaustausch::VerlassenClick)),
       label3_(AddLabel("Label3", logic.Label3)),
-      mewanz_(AddBox("mewanz", logic.Label3)),
+      mewanz_(Named(new QPlainTextEdit(this), "mewanz", logic.Label3.caption)),
       label1_(AddLabel("Label1", logic.Label1)),
-      datanz_(AddBox("datanz", logic.Label1)) {
+      datanz_(new TrafficBox(this, "datanz", logic.Label1.caption)) {
   setObjectName(QStringLiteral("Datenaustausch"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   const QFont fixed = FixedFont();
@@ -76,7 +65,8 @@ DatenaustauschView::DatenaustauschView(Datenaustausch& logic, QtUi& ui, QWidget*
   mewanz_->setMinimumHeight(metrics.lineSpacing() * 10);
   datanz_->setMinimumHeight(metrics.lineSpacing() * 8);
   mewanz_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  datanz_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mewanz_->setReadOnly(true);
+  mewanz_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   auto* fields = new QGridLayout();
   fields->addWidget(label2_, 0, 0);
@@ -117,8 +107,7 @@ QLabel* DatenaustauschView::AddLabel(const char* name, const Label& label) {
 
 QLineEdit* DatenaustauschView::AddField(const char* name, const Label& label, TextBox& box) {
   auto* widget = Named(new QLineEdit(this), name, Trimmed(label.caption));
-  connect(widget, &QLineEdit::textEdited, this,
-          [&box](const QString& text) { box.text = text.toStdString(); });
+  BindText(widget, box);
   return widget;
 }
 
@@ -129,13 +118,6 @@ QPushButton* DatenaustauschView::AddButton(const char* name, const Button& butto
   Datenaustausch& logic = logic_;
   connect(widget, &QPushButton::clicked, this,
           [this, &logic, click] { Run([&logic, click] { (logic.*click)(); }); });
-  return widget;
-}
-
-QPlainTextEdit* DatenaustauschView::AddBox(const char* name, const Label& label) {
-  auto* widget = Named(new QPlainTextEdit(this), name, label.caption);
-  widget->setReadOnly(true);
-  widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return widget;
 }
 
@@ -164,8 +146,10 @@ void DatenaustauschView::Render() {
   Show(zeitabruf_, logic_.Zeitabruf);
   Show(duemstwal_, logic_.duemstwal);
   Show(verlassen_, logic_.Verlassen);
-  ShowText(mewanz_, Q(logic_.MewanzShown()), false);
-  ShowText(datanz_, Q(logic_.datanz.text), true);
+  if (mewanz_shown_.Changed(logic_.MewanzShown())) {
+    mewanz_->setPlainText(Q(logic_.MewanzShown()));
+  }
+  datanz_->Show(logic_.datanz.text);
 }
 
 }  // namespace kv

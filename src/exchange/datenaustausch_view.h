@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "base/qt_ui.h"
+#include "base/qt_widgets.h"
 #include "exchange/datenaustausch.h"
 
 namespace kv {
@@ -21,7 +22,6 @@ class DatenaustauschView final : public QtDialogView {
   QLabel* AddLabel(const char* name, const Label& label);
   QLineEdit* AddField(const char* name, const Label& label, TextBox& box);
   QPushButton* AddButton(const char* name, const Button& button, void (Datenaustausch::*click)());
-  QPlainTextEdit* AddBox(const char* name, const Label& label);
 
   Datenaustausch& logic_;
   QLabel* label2_;
@@ -41,7 +41,8 @@ class DatenaustauschView final : public QtDialogView {
   QLabel* label3_;
   QPlainTextEdit* mewanz_;
   QLabel* label1_;
-  QPlainTextEdit* datanz_;
+  TrafficBox* datanz_;
+  Rendered<std::string> mewanz_shown_;
 };
 
 }  // namespace kv

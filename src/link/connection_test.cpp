@@ -59,11 +59,7 @@ int ConnectionTest::Probe(std::string_view baud, std::string_view parity) {
     port_.Send("S");
   } catch (const PortError&) {
     ui_.Message(PortFailureText(settings_.ComPort));
-    try {
-      port_.ClosePort();
-    } catch (const PortError&) {
-      // Already given up.
-    }
+    port_.CloseQuietly();
     return kProbeOpenFailed;
   }
   int result = kProbeNoAnswer;
@@ -73,11 +69,7 @@ int ConnectionTest::Probe(std::string_view baud, std::string_view parity) {
   } catch (const PortError&) {
     // A failure after the call ends this probe without a message, with the result so far; the
     // search goes on.
-    try {
-      port_.ClosePort();
-    } catch (const PortError&) {
-      // Nothing more to do for a port that fails even to close.
-    }
+    port_.CloseQuietly();
   }
   return result;
 }

@@ -16,14 +16,6 @@ std::string Dialogue::RefusedText(Peer peer) {
 Dialogue::Dialogue(SerialPort& port, TrafficLog& log, Ui& ui, DialogueOptions options)
     : port_(port), log_(log), ui_(ui), options_(options) {}
 
-void Dialogue::ClosePortQuietly() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // The port is being given up after a failure anyway.
-  }
-}
-
 ExchangeResult Dialogue::Exchange(std::string_view request, bool MultiFrame) {
   const bool modem = options_.peer == Peer::kModem;
   if (modem || options_.clear_log_at_start) {
@@ -37,7 +29,7 @@ ExchangeResult Dialogue::Exchange(std::string_view request, bool MultiFrame) {
   } catch (const PortError&) {
     ui_.Message(PortFailureText(port_.settings().ComPort));
     if (!modem) {
-      ClosePortQuietly();
+      port_.CloseQuietly();
     }
     return {Bytes(), ExchangeOutcome::kPortError};
   }

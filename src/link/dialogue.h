@@ -48,7 +48,6 @@ class Dialogue {
   ExchangeResult CollectFrames(bool multi_frame);
   ExchangeResult TakeModemAnswer();
   ExchangeResult Refuse(Bytes data);
-  void ClosePortQuietly();
 
   SerialPort& port_;
   TrafficLog& log_;

@@ -1,7 +1,6 @@
 #include "link/port_map.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -10,11 +9,6 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/number_text.h"
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <time.h>
-#endif
 
 namespace kv {
 namespace {
@@ -30,18 +24,6 @@ std::string Trim(const std::string& s) {
   }
   const auto last = s.find_last_not_of(" \t\r\n");
   return s.substr(first, last - first + 1);
-}
-
-std::int64_t NowNs() {
-#if defined(_WIN32)
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::filesystem::file_time_type::clock::now().time_since_epoch())
-      .count();
-#else
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-#endif
 }
 
 }  // namespace
@@ -113,43 +95,12 @@ std::string PortMap::DefaultDevice(int port) {
 #endif
 }
 
-PortMap::FileStamp PortMap::StampOf(const std::string& path) {
-  FileStamp stamp;
-#if defined(_WIN32)
-  std::error_code error;
-  const auto modified = std::filesystem::last_write_time(path, error);
-  if (error) {
-    return stamp;
-  }
-  const auto size = std::filesystem::file_size(path, error);
-  stamp.exists = true;
-  stamp.size = error ? 0 : size;
-  stamp.modified_ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
-#else
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    return stamp;
-  }
-  const auto ns = [](const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-  };
-  stamp.exists = true;
-  stamp.device = static_cast<std::uint64_t>(info.st_dev);
-  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-  stamp.size = static_cast<std::uint64_t>(info.st_size);
-  stamp.modified_ns = ns(info.st_mtim);
-  stamp.changed_ns = ns(info.st_ctim);
-#endif
-  return stamp;
-}
-
 void PortMap::Refresh() const {
-  const FileStamp now = StampOf(config_path_);
+  const FileStamp now = StampOfFile(config_path_);
   if (stamp_trusted_ && now == stamp_) {
     return;
   }
-  const std::int64_t read_at = NowNs();
+  const std::int64_t read_at = FileClockNowNs();
   entries_.clear();
   stamp_trusted_ = false;
   if (now.exists) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
+
 namespace kv {
 
 // The port number that a ComPort text means: its numeric value (read as a text box's number),
@@ -43,16 +45,6 @@ class PortMap {
 
  private:
   // What a look at the file tells without reading it.
-  struct FileStamp {
-    bool exists = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified_ns = 0;
-    std::int64_t changed_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
-  static FileStamp StampOf(const std::string& path);
   void Refresh() const;
 
   std::string config_path_;

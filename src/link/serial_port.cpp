@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include "base/errors.h"
 #include "link/line_settings.h"
 #include "link/port_map.h"
 
@@ -23,6 +24,13 @@ void SerialPort::OpenPort(std::string_view line_settings) {
 void SerialPort::ClosePort() {
   if (comm_.IsOpen()) {
     comm_.Close();
+  }
+}
+
+void SerialPort::CloseQuietly() {
+  try {
+    ClosePort();
+  } catch (const PortError&) {
   }
 }
 

@@ -25,6 +25,9 @@ class SerialPort {
   // The same with another line settings text (the probe's pair, the update line).
   void OpenPort(std::string_view line_settings);
   void ClosePort();
+  // Closes the port when it is open and ignores a failure to do so: the way out after a
+  // failure, or when the window is left, where a port that fails even to close is given up.
+  void CloseQuietly();
   void Send(std::string_view text);
   // Whatever one read delivers within `limit` seconds (1.0 s for the dialogue); empty when
   // nothing came.

@@ -70,8 +70,8 @@ class UpdateLink {
   Bytes ReceiveReply(double timeout);
 
   void ClosePort() { port_.ClosePort(); }
+  void CloseQuietly() { port_.CloseQuietly(); }
   bool IsOpen() const { return port_.IsOpen(); }
-  SerialPort& port() { return port_; }
 
  private:
   SerialPort port_;

@@ -103,7 +103,7 @@ void Modem::Load() {
     port_.OpenPort();
   } catch (const PortError&) {
     port_unavailable_ = true;
-    ClosePortQuietly();
+    port_.CloseQuietly();
   }
   OfferSending(!port_unavailable_);
   if (port_unavailable_) {
@@ -127,16 +127,8 @@ void Modem::OfferSending(bool on) {
   }
 }
 
-void Modem::ClosePortQuietly() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // Leaving the window gives the port up in any case.
-  }
-}
-
 void Modem::Command1Click() {
-  ClosePortQuietly();
+  port_.CloseQuietly();
   Close();
 }
 

@@ -101,7 +101,6 @@ class Modem final : public Window {
   void OfferSending(bool on);
   // Sends one message through the modem dialogue; true when the answer is "A".
   bool Send(const Bytes& message);
-  void ClosePortQuietly();
 
   CommControl& due_;
   Settings& settings_;

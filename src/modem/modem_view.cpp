@@ -1,8 +1,6 @@
 #include "modem/modem_view.h"
 
 #include <QGridLayout>
-#include <QScrollBar>
-#include <QTextCursor>
 
 #include "base/qt_widgets.h"
 
@@ -70,10 +68,7 @@ ModemView::ModemView(Modem& logic, QtUi& ui, QWidget* parent)
   grid->addWidget(AddButton(logic.Command5, "Command5", [](Modem& m) { m.Command5Click(); }), 7, 0,
                   1, 5);
 
-  datanz_ = Named(new QPlainTextEdit(this), "datanz", kTrafficName);
-  datanz_->setReadOnly(true);
-  datanz_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  datanz_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  datanz_ = new TrafficBox(this, "datanz", kTrafficName);
   datanz_->setMinimumHeight(150);
   grid->addWidget(datanz_, 8, 0, 1, 5);
   grid->setRowStretch(8, 1);
@@ -84,8 +79,7 @@ ModemView::ModemView(Modem& logic, QtUi& ui, QWidget* parent)
 QLineEdit* ModemView::AddField(TextBox& box, const char* name, const Label& label, Action changed) {
   auto* edit = Named(new QLineEdit(this), name, label.caption);
   fields_.push_back({&box, edit});
-  connect(edit, &QLineEdit::textEdited, this, [this, &box, changed](const QString& text) {
-    box.text = text.toStdString();
+  BindText(edit, box, [this, changed] {
     if (changed != nullptr) {
       Do([this, changed] { changed(logic_); });
     }
@@ -133,13 +127,7 @@ void ModemView::Render() {
   for (const Command& command : commands_) {
     Show(command.push, *command.button);
   }
-  const QString log = QtUi::DisplayText(logic_.datanz.text);
-  if (datanz_->toPlainText() != log) {
-    datanz_->setPlainText(log);
-    // The newest line shows, as the caret is at the end.
-    datanz_->moveCursor(QTextCursor::End);
-    datanz_->verticalScrollBar()->setValue(datanz_->verticalScrollBar()->maximum());
-  }
+  datanz_->Show(logic_.datanz.text);
   // Only a move the logic made takes the focus; the person's own moves stay.
   if (focus != nullptr && focus != focus_applied_) {
     for (const Field& field : fields_) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/qt_ui.h"
+#include "base/qt_widgets.h"
 #include "modem/modem.h"
 
 namespace kv {
@@ -41,7 +42,7 @@ class ModemView final : public QtDialogView {
   std::vector<Field> fields_;
   std::vector<Command> commands_;
   std::vector<std::pair<const Label*, QLabel*>> labels_;
-  QPlainTextEdit* datanz_;
+  TrafficBox* datanz_;
   const TextBox* focus_applied_ = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "power/power_log.h"
 
-#include <cstdio>
-
 #include "base/errors.h"
 
 namespace kv {
@@ -59,34 +57,22 @@ PowerLog::~PowerLog() {
 
 void PowerLog::BeginRun() {
   Close();
-  file_ = std::fopen(path_.c_str(), "ab");
-  if (file_ == nullptr) {
-    throw FileError("cannot open " + path_);
-  }
-  Append(PowerLogRunHeader());
+  auto file = std::make_unique<AppendFile>(path_);
+  file->Append(PowerLogRunHeader());
+  file_ = std::move(file);
 }
 
 void PowerLog::WriteStatusLine(const PowerStatus& status) {
   if (file_ == nullptr) {
-    throw FileError(path_ + " is not open");
+    throw FileError("Datei lässt sich nicht schreiben: " + path_, FileFailure::kWrite);
   }
   // Date and time of day from one reading, so a line written at midnight cannot pair the old
   // day's date with the new day's time.
-  Append(PowerLogLine(status, clock_.LocalTime()));
-}
-
-void PowerLog::Append(const Bytes& bytes) {
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  if (!written || std::fflush(file_) != 0) {
-    throw FileError("cannot write " + path_);
-  }
+  file_->Append(PowerLogLine(status, clock_.LocalTime()));
 }
 
 void PowerLog::Close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.reset();
 }
 
 }  // namespace kv

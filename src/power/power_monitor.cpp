@@ -1,5 +1,6 @@
 #include "power/power_monitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,17 @@ std::optional<std::int16_t> PresetNumber(double value) {
   return static_cast<std::int16_t>(whole);
 }
 
+// The range grown outward to whole steps until it holds low..high.
+AxisRange Grown(AxisRange range, double low, double high, double step) {
+  if (low < range.low) {
+    range.low = std::floor(low / step) * step;
+  }
+  if (high > range.high) {
+    range.high = std::ceil(high / step) * step;
+  }
+  return range;
+}
+
 }  // namespace
 
 PowerMonitor::PowerMonitor(CommControl& Due, Settings& settings, Clock& clock, Ui& ui,
@@ -46,16 +58,96 @@ std::string PowerMonitor::LogOpenFailedText() const {
   return log_.path() + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
 }
 
+std::string PowerMonitor::LogHeaderFailedText() const {
+  return log_.path() + " lässt sich nicht schreiben: Überwachung nicht gestartet!";
+}
+
 std::string PowerMonitor::LogWriteFailedText() const {
   return log_.path() + " lässt sich nicht schreiben: Überwachung beendet!";
 }
 
 void PowerMonitor::Load() {
-  MonitorStop.enabled = false;
+  // Every control starts as the design has it, so no value of an earlier showing passes for a
+  // live one; only the four state fields last (and PresetLevel is set again).
+  MonitorStart = Button{"Start"};
+  MonitorStop = Button{"Stopp", false};
+  Verlassen = Button{"Verlassen"};
+  for (TextBox* box : {&BatteryCapacity, &BatteryVoltage, &OperationVoltage, &BatteryCheckCapacity,
+                       &Temperature, &ChargeControllerState, &TPreset}) {
+    *box = TextBox{};
+  }
+  CPreset = Button{"Akkuladung simulieren"};
+  traffic_.Clear();
+  PowerTimer = Timer{false, timeouts::kPowerTick};
+  samples_.clear();
+  ++samples_version_;
   PresetLevel = -1;
-  // The level is forgotten at every load, so the box must not offer it any more.
-  TPreset.text.clear();
   close_after_stop_ = false;
+}
+
+ChartAxes PowerMonitor::Axes() const {
+  ChartAxes axes;
+  if (samples_.empty()) {
+    return axes;
+  }
+  const double low = samples_.size() < kChartSamples ? 0.0 : samples_.front().seconds;
+  axes.seconds = {low, std::max(low + 60.0, samples_.back().seconds)};
+  double percent_low = 0.0;
+  double percent_high = 0.0;
+  double volt_low = 0.0;
+  double volt_high = 0.0;
+  for (const PowerSample& s : samples_) {
+    percent_low = std::min({percent_low, s.charge, s.capacity, s.temperature});
+    percent_high = std::max({percent_high, s.charge, s.capacity, s.temperature});
+    volt_low = std::min({volt_low, s.supply_voltage, s.battery_voltage});
+    volt_high = std::max({volt_high, s.supply_voltage, s.battery_voltage});
+  }
+  axes.percent = Grown(axes.percent, percent_low, percent_high, kPercentStep);
+  axes.volts = Grown(axes.volts, volt_low, volt_high, kVoltStep);
+  return axes;
+}
+
+std::vector<ChartPoint> PowerMonitor::SeriesPoints(const std::deque<PowerSample>& samples,
+                                                   double PowerSample::*value, AxisRange seconds,
+                                                   std::size_t max_points) {
+  std::vector<ChartPoint> points;
+  if (samples.size() <= max_points) {
+    points.reserve(samples.size());
+    for (const PowerSample& s : samples) {
+      points.push_back({s.seconds, s.*value});
+    }
+    return points;
+  }
+  // Two points a column; the axis' span may touch one column more than it holds whole.
+  const std::size_t columns = std::max<std::size_t>(1, max_points / 2 - 1);
+  // Whole seconds wide, so that a span a little longer or shorter at the next status (the timer
+  // does not tick to the microsecond) gives the same columns.
+  const double width =
+      std::max(1.0, std::ceil((seconds.high - seconds.low) / static_cast<double>(columns)));
+  points.reserve(2 * columns + 2);
+  std::size_t i = 0;
+  while (i < samples.size()) {
+    const double column = std::floor(samples[i].seconds / width);
+    std::size_t low = i;
+    std::size_t high = i;
+    std::size_t end = i + 1;
+    for (; end < samples.size() && std::floor(samples[end].seconds / width) == column; ++end) {
+      if (samples[end].*value < samples[low].*value) {
+        low = end;
+      }
+      if (samples[end].*value > samples[high].*value) {
+        high = end;
+      }
+    }
+    const std::size_t first = std::min(low, high);
+    const std::size_t second = std::max(low, high);
+    points.push_back({samples[first].seconds, samples[first].*value});
+    if (second != first) {
+      points.push_back({samples[second].seconds, samples[second].*value});
+    }
+    i = end;
+  }
+  return points;
 }
 
 void PowerMonitor::MonitorStartClick() {
@@ -70,12 +162,13 @@ void PowerMonitor::MonitorStartClick() {
   LastLogTime = static_cast<float>(clock_.SecondsSinceMidnight()) - 60.0F;
   try {
     log_.BeginRun();
-  } catch (const FileError&) {
+  } catch (const FileError& error) {
     log_.Close();
     MonitorStart.enabled = true;
     MonitorStop.enabled = false;
     Verlassen.enabled = true;
-    ui_.Message(LogOpenFailedText());
+    ui_.Message(error.failure() == FileFailure::kWrite ? LogHeaderFailedText()
+                                                       : LogOpenFailedText());
     return;
   }
   samples_.clear();
@@ -89,7 +182,7 @@ void PowerMonitor::MonitorStopClick() {
 }
 
 void PowerMonitor::VerlassenClick() {
-  ClosePortQuietly();
+  port_.CloseQuietly();
   Close();
 }
 
@@ -107,7 +200,7 @@ void PowerMonitor::CloseBox() {
     return;
   }
   EndMonitoring();
-  ClosePortQuietly();
+  port_.CloseQuietly();
   Close();
 }
 
@@ -155,7 +248,7 @@ void PowerMonitor::PowerTimerTick() {
   tick_running_ = false;
   if (close_after_stop_) {
     close_after_stop_ = false;
-    ClosePortQuietly();
+    port_.CloseQuietly();
     Close();
   }
 }
@@ -203,14 +296,6 @@ void PowerMonitor::EndMonitoring() {
   Verlassen.enabled = true;
   PowerTimer.enabled = false;
   log_.Close();
-}
-
-void PowerMonitor::ClosePortQuietly() {
-  try {
-    port_.ClosePort();
-  } catch (const PortError&) {
-    // The window is being left; a port that fails to close is given up.
-  }
 }
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/controls.h"
@@ -27,6 +28,30 @@ struct PowerSample {
   double supply_voltage = 0.0;
   double battery_voltage = 0.0;
   double temperature = 0.0;  // degrees Celsius
+};
+
+// The span of one chart axis.
+struct AxisRange {
+  double low = 0.0;
+  double high = 0.0;
+  bool operator==(const AxisRange&) const = default;
+};
+
+// What the chart shows: the seconds of the run across, percent and degrees Celsius on the left,
+// volts on the right. Each value axis starts at its design range and grows (in whole steps) so
+// that every kept status is inside the plot.
+struct ChartAxes {
+  AxisRange seconds{0.0, 60.0};
+  AxisRange percent{0.0, 100.0};
+  AxisRange volts{0.0, 15.0};
+  bool operator==(const ChartAxes&) const = default;
+};
+
+// One point of a chart series.
+struct ChartPoint {
+  double seconds = 0.0;
+  double value = 0.0;
+  bool operator==(const ChartPoint&) const = default;
 };
 
 // The window that watches the power supply of a KV III: one status request a second, the six
@@ -87,10 +112,27 @@ class PowerMonitor final : public Window {
   const std::deque<PowerSample>& Samples() const { return samples_; }
   // Changes whenever Samples changes, so a view redraws only then.
   std::uint64_t SamplesVersion() const { return samples_version_; }
+  // The axes for the kept statuses: from the start of the run while it is all kept, then from
+  // the oldest kept status; a minute wide at least.
+  ChartAxes Axes() const;
+  // Steps the value axes grow by, and their tick spacing.
+  static constexpr double kPercentStep = 20.0;
+  static constexpr double kVoltStep = 3.0;
+
+  // One series of the chart (e.g. &PowerSample::charge) with at most max_points points: all of
+  // them while they fit, else the lowest and the highest value of each column of equal time
+  // (whole seconds wide and counted from the start of the run, so an older column keeps its
+  // points when a new status comes), in the order they came. No peak is lost by the reduction.
+  // `seconds` holds every status (Axes().seconds does).
+  static std::vector<ChartPoint> SeriesPoints(const std::deque<PowerSample>& samples,
+                                              double PowerSample::*value, AxisRange seconds,
+                                              std::size_t max_points);
 
   // The messages of the window.
   static std::string PresetRangeText();
   std::string LogOpenFailedText() const;
+  // The log opened, but its run header could not be written.
+  std::string LogHeaderFailedText() const;
   std::string LogWriteFailedText() const;
 
  private:
@@ -98,7 +140,6 @@ class PowerMonitor final : public Window {
   void LogIfDue(const PowerStatus& status);
   void AddSample(const PowerStatus& status);
   void EndMonitoring();
-  void ClosePortQuietly();
 
   Clock& clock_;
   Ui& ui_;

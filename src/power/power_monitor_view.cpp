@@ -4,13 +4,79 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/qt_widgets.h"
-
 namespace kv {
+namespace {
+
+// The values of the five series, in the order of their names.
+constexpr double PowerSample::*kSeriesValues[] = {
+    &PowerSample::charge, &PowerSample::capacity, &PowerSample::supply_voltage,
+    &PowerSample::battery_voltage, &PowerSample::temperature};
+
+QList<QPointF> Points(std::vector<ChartPoint>::const_iterator from,
+                      std::vector<ChartPoint>::const_iterator to) {
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(to - from));
+  for (; from != to; ++from) {
+    points.append({from->seconds, from->value});
+  }
+  return points;
+}
+
+// Brings a series from the points it shows to the next ones. A running chart mostly drops or
+// changes a few points at the front (the oldest column) and changes or adds a few at the back;
+// only those reach the series, so the chart is not given every point again at each status.
+void ShowSeries(QLineSeries* series, std::vector<ChartPoint>& drawn,
+                const std::vector<ChartPoint>& next) {
+  if (next == drawn) {
+    return;
+  }
+  constexpr std::size_t kFewest = 4;
+  std::size_t best_removed = 0;  // at the front
+  std::size_t best_added = 0;    // at the front
+  std::size_t best_kept = 0;
+  for (std::size_t removed = 0; removed <= std::min(kFewest, drawn.size()); ++removed) {
+    for (std::size_t added = 0; added <= std::min(kFewest, next.size()); ++added) {
+      const auto mismatch =
+          std::mismatch(drawn.begin() + static_cast<std::ptrdiff_t>(removed), drawn.end(),
+                        next.begin() + static_cast<std::ptrdiff_t>(added), next.end());
+      const auto kept = static_cast<std::size_t>(mismatch.second - next.begin()) - added;
+      if (kept > best_kept) {
+        best_kept = kept;
+        best_removed = removed;
+        best_added = added;
+      }
+    }
+  }
+  if (best_kept < drawn.size() / 2) {
+    series->replace(Points(next.begin(), next.end()));
+    drawn = next;
+    return;
+  }
+  if (best_removed > 0) {
+    series->removePoints(0, static_cast<int>(best_removed));
+  }
+  for (std::size_t i = 0; i < best_added; ++i) {
+    series->insert(static_cast<int>(i), QPointF(next[i].seconds, next[i].value));
+  }
+  const std::size_t tail = best_added + best_kept;  // where the old points end
+  const std::size_t stale = drawn.size() - best_removed - best_kept;
+  if (stale > 0) {
+    series->removePoints(static_cast<int>(tail), static_cast<int>(stale));
+  }
+  if (tail < next.size()) {
+    series->append(Points(next.begin() + static_cast<std::ptrdiff_t>(tail), next.end()));
+  }
+  drawn = next;
+}
+
+void ShowAxis(QValueAxis* axis, AxisRange range) {
+  axis->setRange(range.low, range.high);
+}
+
+}  // namespace
 
 PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
@@ -36,20 +102,15 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
       t_preset_(new QLineEdit(this)),
       label_percent_(AddLabel(logic.LabelPercent, "LabelPercent")),
       label_datanz_(AddLabel(logic.LabelDatanz, "LabelDatanz")),
-      datanz_(new QPlainTextEdit(this)) {
+      datanz_(new TrafficBox(this, "datanz", logic.LabelDatanz.caption)) {
   setObjectName(QStringLiteral("PowerMonitor"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   // The level box is named by the button it belongs to.
   NameWidget(t_preset_, "TPreset", logic.CPreset.caption);
   t_preset_->setMaximumWidth(70);
-  connect(t_preset_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { logic_.TPreset.text = text.toStdString(); });
+  BindText(t_preset_, logic_.TPreset);
 
-  NameWidget(datanz_, "datanz", logic.LabelDatanz.caption);
-  datanz_->setReadOnly(true);
-  datanz_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  datanz_->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont courier(QStringLiteral("Courier"));
   courier.setStyleHint(QFont::TypeWriter);
   courier.setFixedPitch(true);
@@ -137,19 +198,25 @@ void PowerMonitorView::BuildChart() {
   chart_->legend()->setAlignment(Qt::AlignBottom);
   chart_->setMargins(QMargins(4, 4, 4, 4));
   const char* const names[] = {"Ladung %", "Kapazität %", "Netzteil V", "Akku V", "Temperatur °C"};
+  const ChartAxes axes;
   time_axis_ = new QValueAxis;
-  time_axis_->setTitleText(QStringLiteral("Sekunden"));
+  time_axis_->setTitleText(QStringLiteral("Zeit in s"));
   time_axis_->setLabelFormat(QStringLiteral("%d"));
+  ShowAxis(time_axis_, axes.seconds);
   percent_axis_ = new QValueAxis;
-  percent_axis_->setTitleText(QStringLiteral("% / °C"));
-  percent_axis_->setRange(0, 100);
-  percent_axis_->setTickCount(6);
+  percent_axis_->setTitleText(QStringLiteral("Ladung, Kapazität in % / Temperatur in °C"));
   percent_axis_->setLabelFormat(QStringLiteral("%d"));
+  percent_axis_->setTickType(QValueAxis::TicksDynamic);
+  percent_axis_->setTickAnchor(0.0);
+  percent_axis_->setTickInterval(PowerMonitor::kPercentStep);
+  ShowAxis(percent_axis_, axes.percent);
   volt_axis_ = new QValueAxis;
-  volt_axis_->setTitleText(QStringLiteral("V"));
-  volt_axis_->setRange(0, 15);
-  volt_axis_->setTickCount(6);
+  volt_axis_->setTitleText(QStringLiteral("Spannung in V"));
   volt_axis_->setLabelFormat(QStringLiteral("%d"));
+  volt_axis_->setTickType(QValueAxis::TicksDynamic);
+  volt_axis_->setTickAnchor(0.0);
+  volt_axis_->setTickInterval(PowerMonitor::kVoltStep);
+  ShowAxis(volt_axis_, axes.volts);
   chart_->addAxis(time_axis_, Qt::AlignBottom);
   chart_->addAxis(percent_axis_, Qt::AlignLeft);
   chart_->addAxis(volt_axis_, Qt::AlignRight);
@@ -162,66 +229,86 @@ void PowerMonitorView::BuildChart() {
   }
   chart_view_ = new QChartView(chart_, this);
   NameWidget(chart_view_, "PowerChart", "Verlauf der Überwachung");
+  // A picture to look at, not a place for the keyboard.
+  chart_view_->setFocusPolicy(Qt::NoFocus);
   chart_view_->setRenderHint(QPainter::Antialiasing);
   chart_view_->setMinimumSize(420, 260);
+  // A new size of the plot gives its columns other points.
+  connect(chart_, &QChart::plotAreaChanged, this, [this] { RenderChart(); });
 }
 
 void PowerMonitorView::RenderChart() {
-  if (drawn_version_ == logic_.SamplesVersion()) {
+  // No more points than the plot has pixels across.
+  const int width = std::max(4, static_cast<int>(chart_->plotArea().width()));
+  if (drawn_version_ == logic_.SamplesVersion() && drawn_width_ == width) {
     return;
   }
   drawn_version_ = logic_.SamplesVersion();
-  const std::deque<PowerSample>& samples = logic_.Samples();
-  std::array<QList<QPointF>, 5> points;
-  double low = 0.0;
-  double high = 60.0;
-  double top = 100.0;
-  for (const PowerSample& s : samples) {
-    points[0].append({s.seconds, s.charge});
-    points[1].append({s.seconds, s.capacity});
-    points[2].append({s.seconds, s.supply_voltage});
-    points[3].append({s.seconds, s.battery_voltage});
-    points[4].append({s.seconds, s.temperature});
-    top = std::max({top, s.charge, s.capacity, s.temperature});
-  }
-  if (!samples.empty()) {
-    // From the start of the run while it is all kept, then from the oldest kept status.
-    low = samples.size() < PowerMonitor::kChartSamples ? 0.0 : samples.front().seconds;
-    high = std::max(low + 60.0, samples.back().seconds);
-  }
+  drawn_width_ = width;
+  const ChartAxes axes = logic_.Axes();
   for (std::size_t i = 0; i < series_.size(); ++i) {
-    series_[i]->replace(points[i]);
+    ShowSeries(series_[i], drawn_[i],
+               PowerMonitor::SeriesPoints(logic_.Samples(), kSeriesValues[i], axes.seconds,
+                                          static_cast<std::size_t>(width)));
   }
-  time_axis_->setRange(low, high);
-  percent_axis_->setRange(0, top);
+  if (axes_shown_.Changed(axes)) {
+    ShowAxis(time_axis_, axes.seconds);
+    ShowAxis(percent_axis_, axes.percent);
+    ShowAxis(volt_axis_, axes.volts);
+  }
+}
+
+void PowerMonitorView::RenderFocus() {
+  if (logic_.Monitoring() == monitoring_shown_) {
+    return;
+  }
+  monitoring_shown_ = logic_.Monitoring();
+  // The button that was pressed is disabled now; the focus goes to the one that undoes it, not
+  // on into a box that only shows a value.
+  // Only a level being typed keeps its place.
+  const bool typing = focusWidget() == t_preset_;
+  QPushButton* next = monitoring_shown_ ? monitor_stop_ : monitor_start_;
+  if (!typing && next->isEnabled()) {
+    next->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void PowerMonitorView::Render() {
-  setWindowTitle(QtUi::DisplayText(logic_.Caption));
-  Show(monitor_start_, logic_.MonitorStart);
-  Show(monitor_stop_, logic_.MonitorStop);
-  Show(verlassen_, logic_.Verlassen);
-  Show(c_preset_, logic_.CPreset);
-  Show(label_battery_capacity_, logic_.LabelBatteryCapacity);
-  Show(label_battery_voltage_, logic_.LabelBatteryVoltage);
-  Show(label_operation_voltage_, logic_.LabelOperationVoltage);
-  Show(label_battery_check_capacity_, logic_.LabelBatteryCheckCapacity);
-  Show(label_temperature_, logic_.LabelTemperature);
-  Show(label_charge_controller_state_, logic_.LabelChargeControllerState);
-  Show(label_percent_, logic_.LabelPercent);
-  Show(label_datanz_, logic_.LabelDatanz);
-  Show(battery_capacity_, logic_.BatteryCapacity);
-  Show(battery_voltage_, logic_.BatteryVoltage);
-  Show(operation_voltage_, logic_.OperationVoltage);
-  Show(battery_check_capacity_, logic_.BatteryCheckCapacity);
-  Show(temperature_, logic_.Temperature);
-  Show(charge_controller_state_, logic_.ChargeControllerState);
-  Show(t_preset_, logic_.TPreset);
-  const QString traffic = QtUi::DisplayText(logic_.datanz.text);
-  if (datanz_->toPlainText() != traffic) {
-    datanz_->setPlainText(traffic);
-    datanz_->verticalScrollBar()->setValue(datanz_->verticalScrollBar()->maximum());
+  if (caption_shown_.Changed(logic_.Caption)) {
+    setWindowTitle(QtUi::DisplayText(logic_.Caption));
   }
+  // Stopp before Start, so that the focus Start leaves finds Stopp enabled.
+  Show(monitor_stop_, logic_.MonitorStop, buttons_shown_[1]);
+  Show(monitor_start_, logic_.MonitorStart, buttons_shown_[0]);
+  Show(verlassen_, logic_.Verlassen, buttons_shown_[2]);
+  Show(c_preset_, logic_.CPreset, buttons_shown_[3]);
+  const std::pair<QLabel*, const Label*> labels[] = {
+      {label_battery_capacity_, &logic_.LabelBatteryCapacity},
+      {label_battery_voltage_, &logic_.LabelBatteryVoltage},
+      {label_operation_voltage_, &logic_.LabelOperationVoltage},
+      {label_battery_check_capacity_, &logic_.LabelBatteryCheckCapacity},
+      {label_temperature_, &logic_.LabelTemperature},
+      {label_charge_controller_state_, &logic_.LabelChargeControllerState},
+      {label_percent_, &logic_.LabelPercent},
+      {label_datanz_, &logic_.LabelDatanz},
+  };
+  for (std::size_t i = 0; i < labels_shown_.size(); ++i) {
+    Show(labels[i].first, *labels[i].second, labels_shown_[i]);
+  }
+  const std::pair<QLineEdit*, const TextBox*> boxes[] = {
+      {battery_capacity_, &logic_.BatteryCapacity},
+      {battery_voltage_, &logic_.BatteryVoltage},
+      {operation_voltage_, &logic_.OperationVoltage},
+      {battery_check_capacity_, &logic_.BatteryCheckCapacity},
+      {temperature_, &logic_.Temperature},
+      {charge_controller_state_, &logic_.ChargeControllerState},
+      {t_preset_, &logic_.TPreset},
+  };
+  for (std::size_t i = 0; i < boxes_shown_.size(); ++i) {
+    Show(boxes[i].first, *boxes[i].second, boxes_shown_[i]);
+  }
+  RenderFocus();
+  datanz_->Show(logic_.datanz.text);
   RenderChart();
 }
 

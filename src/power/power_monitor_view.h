@@ -10,8 +10,10 @@
 #include <QValueAxis>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/qt_ui.h"
+#include "base/qt_widgets.h"
 #include "power/power_monitor.h"
 
 namespace kv {
@@ -29,6 +31,7 @@ class PowerMonitorView final : public QtDialogView {
   QLabel* AddLabel(const Label& label, const char* name);
   void BuildChart();
   void RenderChart();
+  void RenderFocus();
 
   PowerMonitor& logic_;
   QPushButton* monitor_start_;
@@ -50,7 +53,7 @@ class PowerMonitorView final : public QtDialogView {
   QLineEdit* t_preset_;
   QLabel* label_percent_;
   QLabel* label_datanz_;
-  QPlainTextEdit* datanz_;
+  TrafficBox* datanz_;
   QChartView* chart_view_ = nullptr;
   QChart* chart_ = nullptr;
   std::array<QLineSeries*, 5> series_{};
@@ -58,6 +61,15 @@ class PowerMonitorView final : public QtDialogView {
   QValueAxis* percent_axis_ = nullptr;
   QValueAxis* volt_axis_ = nullptr;
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
+  int drawn_width_ = -1;
+  // The points each series shows, as the chart has them.
+  std::array<std::vector<ChartPoint>, 5> drawn_;
+  Rendered<ChartAxes> axes_shown_;
+  Rendered<std::string> caption_shown_;
+  std::array<Rendered<Button>, 4> buttons_shown_;
+  std::array<Rendered<Label>, 8> labels_shown_;
+  std::array<Rendered<TextBox>, 7> boxes_shown_;
+  bool monitoring_shown_ = false;
 };
 
 }  // namespace kv

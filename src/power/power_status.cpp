@@ -22,8 +22,9 @@ int HexDigit(char c) {
 }
 
 // The decimal digits of the magnitude, without a sign.
-std::string Magnitude(std::int32_t value) {
-  return std::to_string(std::abs(static_cast<std::int64_t>(value)));
+// Wide enough for every 32-bit value and for the temperature's offset below the smallest one.
+std::string Magnitude(std::int64_t value) {
+  return std::to_string(value < 0 ? -value : value);
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ std::string VoltText(std::int32_t millivolts) {
 }
 
 std::string TemperatureText(std::int32_t value) {
-  const std::int32_t t = value - 100;
+  const std::int64_t t = std::int64_t{value} - 100;
   return (t < 0 ? "-" : " ") + Magnitude(t) + "°C";
 }
 

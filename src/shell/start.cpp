@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "link/device_model.h"
 
 namespace kv {
 
@@ -91,7 +92,7 @@ std::string Start::InformationText() {
 
 std::string Start::ConnectionReportText() const {
   const std::string& ident = settings_.DeviceIdent;
-  const std::string type = ident.substr(0, 4);
+  const std::string type(DeviceTypeOf(ident));
   const std::string level = ident.size() > 5 ? ident.substr(5, 16) : std::string();
   std::string text = "Verbindung ist hergestellt!\r\n\r\n";
   text += "Gerätetyp: " + Cp1252ToUtf8(type) + "\r\n";
@@ -165,8 +166,8 @@ void Start::MenUpProClick() {
     ui_.Message(NotConnectedText());
     return;
   }
-  Window* target =
-      settings_.DeviceIdent.substr(0, 4) == "KV 3" ? windows_.UpdateproKv3 : windows_.updatepro;
+  Window* target = ModelOf(settings_.DeviceIdent) == DeviceModel::kKv3 ? windows_.UpdateproKv3
+                                                                       : windows_.updatepro;
   if (target != nullptr) {
     ui_.ShowModal(*target);
   }

@@ -2,20 +2,12 @@
 
 #include <string_view>
 
-#include "base/errors.h"
 #include "base/timeouts.h"
+#include "link/update_session.h"
 #include "tables/table_image.h"
 
 namespace kv {
 namespace {
-
-// A port that fails even to close has nothing left to lose.
-void ClosePortQuietly(UpdateLink& link) {
-  try {
-    link.ClosePort();
-  } catch (const PortError&) {
-  }
-}
 
 // Lets a new mark in Go show at once.
 void ShowGo(TableUploadSite& site) {
@@ -24,6 +16,11 @@ void ShowGo(TableUploadSite& site) {
   } else {
     site.ui.Pump();
   }
+}
+
+void AddMark(TableUploadSite& site) {
+  site.Go.text += ">";
+  ShowGo(site);
 }
 
 Bytes Block(UpdateLink& link, char letter, double timeout) {
@@ -36,61 +33,65 @@ UploadResult Ended(UploadOutcome outcome, std::optional<TableLayout> layout = st
   return UploadResult{outcome, layout, accepted};
 }
 
-// Steps from the probe to the layout choice, in which every port failure ends the upload with
-// the transfer message. Gives the chosen layout, or an outcome that ends the upload.
+// The device on the update line with the layout it chose, or the outcome that ended the upload
+// (its messages shown, the port still to be closed).
 struct Reached {
   TableLayout layout = TableLayout::kText;
-  bool ended = false;
-  UploadOutcome outcome = UploadOutcome::kDone;
+  std::optional<UploadOutcome> ended;
 };
+
+// The table upload's update session: the probe first, keeping its port; any Kelvane with an
+// identity goes on. Go shows ">" once a port is open on the update line, then one more mark for
+// the answer to the switch-over.
+constexpr UpdateSessionPlan kTableSession{UpdateLineProbe::kFirst, PortOnceReached::kAsLeft,
+                                          std::nullopt};
 
 Reached ReachUpdateLine(TableUploadSite& site) {
   UpdateLink& link = site.link;
   Ui& ui = site.ui;
-  const bool listening = link.ProbeUpdateMode([&] {
-    site.Go.text = ">";
-    ShowGo(site);
-  });
-  if (!listening) {
-    // ProbeUpdateMode has closed the port; the connection test uses its own.
-    ui.ShowModal(site.Verbindungstest);
-    if (!site.settings.Connected) {
+  UpdateSession session{link, site.settings, ui, site.Verbindungstest, [&](SessionMark mark) {
+                          if (mark == SessionMark::kAnswerTaken) {
+                            site.Go.text += ">";
+                          } else {
+                            site.Go.text = ">";
+                          }
+                          ShowGo(site);
+                        }};
+  const UpdateLineReached line = ReachUpdateLine(session, kTableSession);
+  switch (line.end) {
+    case SessionEnd::kReached:
+      break;
+    case SessionEnd::kPortFailure:
+      ui.Message(upload_text::kPortFailure);
+      return {TableLayout::kText, UploadOutcome::kPortFailure};
+    case SessionEnd::kNotConnected:
       ui.Message(upload_text::kNotConnected);
-      return {TableLayout::kText, true, UploadOutcome::kNotConnected};
-    }
-    if (site.settings.DeviceIdent.substr(0, 3) != "KV ") {
+      return {TableLayout::kText, UploadOutcome::kNotConnected};
+    case SessionEnd::kModelRefused:
       ui.Message(upload_text::kOldDevice);
-      return {TableLayout::kText, true, UploadOutcome::kOldDevice};
-    }
-    const bool switched = link.RequestUpdateMode([&](SwitchStage stage) {
-      site.Go.text = stage == SwitchStage::kUpdateLineOpen ? ">" : site.Go.text + ">";
-      ShowGo(site);
-    });
-    if (!switched) {
+      return {TableLayout::kText, UploadOutcome::kOldDevice};
+    case SessionEnd::kNoAcknowledge:
       ui.Message(upload_text::kNoSwitchOver);
       ui.Message(upload_text::kNoSwitchOverHint);
-      link.ClosePort();
-      return {TableLayout::kText, true, UploadOutcome::kNoSwitchOver};
-    }
-    site.Go.text += ">";
-    ShowGo(site);
+      return {TableLayout::kText, UploadOutcome::kNoSwitchOver};
+  }
+  if (line.by == ReachedBy::kSwitchOver) {
+    AddMark(site);
     const Bytes check = Block(link, 'W', timeouts::kBlockReply);
     if (check != "N" && check != "A") {
       ui.Message(upload_text::kCheckRefused);
-      link.ClosePort();
-      return {TableLayout::kText, true, UploadOutcome::kCheckRefused};
+      return {TableLayout::kText, UploadOutcome::kCheckRefused};
     }
   }
   if (Block(link, 'a', timeouts::kBlockReply) == "A" ||
       Block(link, 'b', timeouts::kBlockReply) == "A") {
-    return {TableLayout::kText};
+    return {TableLayout::kText, std::nullopt};
   }
   if (Block(link, 'c', timeouts::kBlockReply) == "A") {
-    return {TableLayout::kKv3};
+    return {TableLayout::kKv3, std::nullopt};
   }
   ui.Message(upload_text::kOldDevice);
-  link.ClosePort();
-  return {TableLayout::kText, true, UploadOutcome::kOldDevice};
+  return {TableLayout::kText, UploadOutcome::kOldDevice};
 }
 
 // The blocks after the layout choice; port failures show as empty replies here.
@@ -99,7 +100,7 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
   Ui& ui = site.ui;
   const auto refuse = [&](const char* message, UploadOutcome outcome, int accepted) {
     ui.Message(message);
-    ClosePortQuietly(link);
+    link.CloseQuietly();
     return Ended(outcome, layout, accepted);
   };
   if (Block(link, '2', timeouts::kEraseReply) != "A") {
@@ -109,8 +110,7 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
   const std::string_view bytes(image);
   for (int k = 0; k < kTableBlocks; ++k) {
     if (k % 2 == 0) {
-      site.Go.text += ">";
-      ShowGo(site);
+      AddMark(site);
     }
     const auto offset = static_cast<std::size_t>(k) * kTableBlockSize;
     const auto address = static_cast<std::uint16_t>(base + offset);
@@ -128,7 +128,7 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
   // The device has its tables; what it says to these no longer matters.
   Block(link, 'L', timeouts::kLoadReply);
   Block(link, 'X', timeouts::kBlockReply);
-  ClosePortQuietly(link);
+  link.CloseQuietly();
   ui.Message(upload_text::kDone);
   site.Go.text.clear();
   return Ended(UploadOutcome::kDone, layout, kTableBlocks);
@@ -144,26 +144,18 @@ UploadResult UploadTables(const Bytes& mes_table, const Bytes& par_table, const 
     return Ended(UploadOutcome::kTablesRefused);
   }
 
-  Reached reached;
-  try {
-    reached = ReachUpdateLine(site);
-  } catch (const PortError&) {
-    ClosePortQuietly(site.link);
-    ui.Message(upload_text::kPortFailure);
-    return Ended(UploadOutcome::kPortFailure);
-  }
+  const Reached reached = ReachUpdateLine(site);
   if (reached.ended) {
-    ClosePortQuietly(site.link);
-    return Ended(reached.outcome);
+    site.link.CloseQuietly();
+    return Ended(*reached.ended);
   }
   // The device may want the one image that could not be built: then nothing is sent.
   const Bytes* image = ImageForLayout(prepared, reached.layout, ui);
   if (image == nullptr) {
-    ClosePortQuietly(site.link);
+    site.link.CloseQuietly();
     return Ended(UploadOutcome::kKv3ImageRefused, reached.layout);
   }
-  site.Go.text += ">";
-  ShowGo(site);
+  AddMark(site);
   return SendImage(site, reached.layout, *image);
 }
 

@@ -31,10 +31,8 @@ FirmwareKV3VerpackenView::FirmwareKV3VerpackenView(FirmwareKV3Verpacken& logic, 
   layout->addWidget(co_start_, 0, Qt::AlignRight);
   setMinimumWidth(420);  // room for a path
 
-  connect(text_quelle_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { logic_.TextQuelle.text = text.toStdString(); });
-  connect(text_ziel_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { logic_.TextZiel.text = text.toStdString(); });
+  BindText(text_quelle_, logic_.TextQuelle);
+  BindText(text_ziel_, logic_.TextZiel);
   connect(co_start_, &QPushButton::clicked, this,
           [this] { Run([this] { logic_.CoStartClick(); }); });
   FitWindow();

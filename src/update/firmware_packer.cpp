@@ -1,7 +1,6 @@
 #include "update/firmware_packer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -147,24 +146,19 @@ Bytes PackProgramRecords(const Bytes& image) {
 PackOutcome PackFirmware(const std::string& TextQuelle, const std::string& TextZiel, Ui& ui,
                          std::uint32_t seed) {
   const std::string source = TextQuelle + ".LDR";
-  Bytes ldr;
-  {
-    // Opening and reading are told apart: a source that is there but fails to read is faulty.
-    std::FILE* probe = std::fopen(source.c_str(), "rb");
-    if (probe == nullptr) {
-      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
-      return PackOutcome::kOpenFailed;
-    }
-    std::fclose(probe);
-  }
   std::optional<Bytes> image;
   try {
-    ldr = ReadFilePrefix(source, kLargestSource + 1);
+    // One byte more than the largest source tells a source that is too long.
+    const Bytes ldr = ReadFilePrefix(source, kLargestSource + 1);
     if (ldr.size() <= kLargestSource) {
       image = BuildFirmwareImage(ldr, seed);
     }
-  } catch (const FileError&) {
-    image.reset();
+  } catch (const FileError& error) {
+    // Opening and reading are told apart: a source that is there but fails to read is faulty.
+    if (error.failure() == FileFailure::kOpen) {
+      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
+      return PackOutcome::kOpenFailed;
+    }
   }
   if (!image) {
     ui.Message("Fehler beim Lesen der Datei " + TextQuelle + ".LDR !");

@@ -1,9 +1,10 @@
 #pragma once
 // The two program update windows: updatepro (KV II, *.pro) and UpdateproKv3 (KV III, *.pr3).
 // Both load a program file through the file chooser and send its pages over the update link;
-// they differ in the steps before the pages, the number of pages and their reply wait.
+// what they do differently is their plan (update/program_update_plan.h).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,31 +16,16 @@
 #include "link/comm_control.h"
 #include "link/update_link.h"
 #include "update/program_file.h"
+#include "update/program_update_plan.h"
 
 namespace kv {
-
-// How a program update ended; the messages have been shown.
-enum class ProgramUpdateEnd {
-  kSucceeded,
-  kNotConnected,   // the connection test found no device
-  kKv1Device,      // a KV 1, by its identity or by its answer to block "a"
-  kWrongDevice,    // another model than the window's
-  kNoAcknowledge,  // the switch-over was not acknowledged
-  kRefused,        // a block was not answered as it must be
-  kPortFailure,    // a port operation of the procedure failed
-};
-
-// The texts the procedures show (line breaks CR LF).
-std::string ConnectionTextC();
-std::string ProgrammingModeTextH();
-std::string Kv1TextK();
-std::string DeviceChangeTextD();
 
 // What both windows share: the controls, the loader and the releasing of the controls.
 class ProgramUpdateWindow : public Window {
  public:
-  ProgramUpdateWindow(ProgramKind kind, CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
-                      Window& Verbindungstest, Window& Dateiwahl);
+  ProgramUpdateWindow(const ProgramUpdatePlan& plan, std::string_view caption, CommControl& Duep,
+                      Settings& settings, Clock& clock, Ui& ui, Window& Verbindungstest,
+                      Window& Dateiwahl);
 
   // Each showing starts without a program: the image of an earlier showing is gone with its
   // window.
@@ -64,36 +50,32 @@ class ProgramUpdateWindow : public Window {
   // Runs whenever Go or the progress bar changes, for a console that shows the progress.
   std::function<void()> on_progress;
 
- protected:
-  virtual ProgramUpdateEnd RunProgramUpdate() = 0;
-
-  // The pages of the image as blocks "P"; false (after its message) at the first page not
-  // accepted. `marked` says before which pages Go gets a mark.
-  bool SendPages(double reply_wait, bool (*marked)(std::size_t page), bool pump_each,
-                 const std::string& refused_text);
+ private:
+  // The procedure behind "Update Start", as the plan says.
+  ProgramUpdateEnd RunProgramUpdate(const ProgramUpdatePlan& plan);
+  // The end when the update line was not reached.
+  ProgramUpdateEnd NotReached(const ProgramUpdatePlan& plan, const UpdateLineReached& line);
+  // One block of a plan; true when its reply lets the run go on, else false after the
+  // refusal's message.
+  bool SendPlanBlock(const PlanBlock& block);
+  // The image's pages as blocks "P"; false (after its message) at the first page not accepted.
+  bool SendPages(const PagePlan& plan, std::size_t pages);
   // The blocks after the pages: "V" (its reply must be "A"), then "L" and "X", then the close
   // and the success message.
   ProgramUpdateEnd Finish();
   // Shows a message, then closes the port, and gives the end.
   ProgramUpdateEnd Abort(const std::string& message, ProgramUpdateEnd end);
-  // Closes the port, then shows the message: the end after a failing port operation.
-  ProgramUpdateEnd PortAbort(const std::string& message);
+  ProgramUpdateEnd Abort(const Refusal& refusal);
   void Mark();
-  // The switch-over request with its two marks; when it is not acknowledged, messages (11) and
-  // H, the port closed, and false. Port failures are thrown.
-  bool SwitchOver();
-  void CloseQuietly();
   void Untick();
 
-  const ProgramKind kind_;
+  const ProgramUpdatePlan& plan_;
   Settings& settings_;
   Clock& clock_;
   Ui& ui_;
   Window& verbindungstest_;
   Window& dateiwahl_;
   UpdateLink link_;
-
- private:
   Bytes image_;
   ProgramUpdateEnd last_end_ = ProgramUpdateEnd::kSucceeded;
   double pages_start_ = 0.0;
@@ -106,9 +88,6 @@ class updatepro final : public ProgramUpdateWindow {
   updatepro(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui, Window& Verbindungstest,
             Window& Dateiwahl);
   std::string_view Name() const override { return "updatepro"; }
-
- protected:
-  ProgramUpdateEnd RunProgramUpdate() override;
 };
 
 // KV III: always runs the connection test first, then block "c" and 256 pages.
@@ -117,9 +96,6 @@ class UpdateproKv3 final : public ProgramUpdateWindow {
   UpdateproKv3(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui, Window& Verbindungstest,
                Window& Dateiwahl);
   std::string_view Name() const override { return "UpdateproKv3"; }
-
- protected:
-  ProgramUpdateEnd RunProgramUpdate() override;
 };
 
 }  // namespace kv

@@ -1,6 +1,10 @@
 // kvtool pack and kvtool program: the packer and the program loaders from the command line.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include "support/in_process_kvtool.h"
 #include "update/program_file.h"
 
@@ -72,6 +76,20 @@ TEST(KvtoolPack, FailuresAndWrongUse) {
   }
   EXPECT_FALSE(kvtool.dir.Exists("out.pr3"));
 }
+
+#if defined(__linux__)
+// A FIFO as the source reads as a file without its end record, at once, whether or not anything
+// writes to it.
+TEST(KvtoolPack, AFifoAsSourceGivesTheReadMessageAtOnce) {
+  test::InProcessKvtool kvtool;
+  ASSERT_EQ(::mkfifo(kvtool.dir.File("fw.LDR").c_str(), 0600), 0);
+  const test::KvtoolResult r =
+      kvtool.Run({"pack", kvtool.dir.File("fw"), kvtool.dir.File("out"), "--seed", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Fehler beim Lesen der Datei " + kvtool.dir.File("fw") + ".LDR !\n\n");
+  EXPECT_FALSE(kvtool.dir.Exists("out.pr3"));
+}
+#endif
 
 }  // namespace
 }  // namespace kv

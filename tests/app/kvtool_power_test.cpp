@@ -1,6 +1,10 @@
 // kvtool power: the power-supply monitor from the command line, in virtual time.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +132,19 @@ TEST(KvtoolPower, WrongUseAndAnUnwritableLog) {
   EXPECT_NE(r.err.find("PowerManagementLog.txt lässt sich nicht öffnen"), std::string::npos);
   EXPECT_TRUE(kvtool.opened.empty());
 }
+
+#if defined(__linux__)
+// A FIFO where the log should be: kvtool says so at once instead of waiting for a reader.
+TEST(KvtoolPower, AFifoWhereTheLogShouldBeEndsAtOnceWithTheLogsMessage) {
+  test::InProcessKvtool kvtool;
+  ASSERT_EQ(::mkfifo(kvtool.dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
+  const auto r = kvtool.Run({"--port", kDevice, "power", "--count", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("PowerManagementLog.txt lässt sich nicht öffnen"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(kvtool.opened.empty());
+}
+#endif
 
 }  // namespace
 }  // namespace kv

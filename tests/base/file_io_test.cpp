@@ -1,21 +1,13 @@
+// The file layer on every platform: the same rows run on Linux and as a Windows program, each
+// platform adding the rows only it has.
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <set>
-#include <thread>
+#include <string>
 
 #include "base/errors.h"
 #include "support/temp_dir.h"
@@ -27,360 +19,252 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kBound = 1 << 20;
 
-std::set<std::string> Names(const test::TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
+// A name that is umlauts in UTF-8 on every platform.
+const std::string kUmlautName =
+    "Kapazit\xC3\xA4t \xC3\x9C"
+    "berladung.txt";
+
+// A path beside the folder's that is longer than the 260 characters Windows once allowed.
+std::string LongPath(const test::TempDir& dir, const std::string& name) {
+  fs::path folder = dir.path();
+  while (folder.string().size() < 280) {
+    folder /= std::string(60, 'd');
   }
-  return names;
+  fs::create_directories(folder);
+  return (folder / name).string();
 }
 
-unsigned ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 }
 
-TEST(FileIo, ReadsEveryByteAndRefusesWhatIsNoFile) {
-  test::TempDir dir;
-  std::string all;
-  for (unsigned b = 0; b < 256; ++b) {
-    all.push_back(Char(b));
-  }
-  dir.Write("all.bin", all + "\r\n\n\r");
-  EXPECT_EQ(ReadFileBytes(dir.File("all.bin"), kBound), all + "\r\n\n\r");
-  EXPECT_THROW(ReadFileBytes(dir.File("missing.mes"), kBound), FileError);
-  fs::create_directory(dir.path() / "folder.mes");
-  EXPECT_THROW(ReadFileBytes(dir.File("folder.mes"), kBound), FileError);
-}
-
-TEST(FileIo, ReadsAreBoundedAndNoticeTheirErrors) {
-  test::TempDir dir;
-  dir.Write("ten.bin", "0123456789");
-  EXPECT_EQ(ReadFileBytes(dir.File("ten.bin"), 10), "0123456789");
-  EXPECT_THROW(ReadFileBytes(dir.File("ten.bin"), 9), FileError);
-  // An endless file and one whose size the system does not tell are refused at the bound.
-  EXPECT_THROW(ReadFileBytes("/dev/zero", kBound), FileError);
-  // Reading a process's memory from address 0 fails (EIO); what came before is no content.
-  EXPECT_THROW(ReadFileBytes("/proc/self/mem", kBound), FileError);
-  EXPECT_EQ(ReadFileBytes("/dev/null", kBound), "");
-  // A FIFO nobody writes to reads as empty instead of waiting for a writer.
-  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("pipe"), kBound), "");
-
-  // An endless file is read only to the length asked for.
-  EXPECT_EQ(ReadFilePrefix("/dev/zero", 300000), std::string(300000, '\0'));
-}
-
-TEST(FileIo, ReadsAPrefixAndNoFurther) {
-  test::TempDir dir;
-  dir.Write("long.bin", std::string(100, 'x') + "tail");
-  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 100), std::string(100, 'x'));
-  EXPECT_EQ(ReadFilePrefix(dir.File("long.bin"), 1000), std::string(100, 'x') + "tail");
-  EXPECT_THROW(ReadFilePrefix(dir.File("missing.pro"), 10), FileError);
-  std::filesystem::create_directory(dir.path() / "folder.pro");
-  EXPECT_THROW(ReadFilePrefix(dir.File("folder.pro"), 10), FileError);
-  // A read that fails after the opening is an error, never a short file.
-  EXPECT_THROW(ReadFilePrefix("/proc/self/mem", 10), FileError);
-}
-
-// What stands at the target before the write, and what must be seen after it.
-struct TargetCase {
+struct ReadCase {
   const char* name;
-  // Builds the target in the folder; gives the path to write.
-  std::function<std::string(const test::TempDir&)> setup;
-  bool written;  // false: the write must fail
-  // Checks after the write, the bytes being "new".
-  std::function<void(const test::TempDir&)> check;
-  std::set<std::string> names;  // the folder's entries afterwards
+  std::function<std::string(const test::TempDir&)> setup;  // gives the path to read
+  const char* content;                                     // nullptr: the read must fail
+  FileFailure failure;                                     // what the failure says
 };
 
-TEST(FileIo, EveryKindOfTargetIsWrittenSoundly) {
-  const TargetCase cases[] = {
-      {"new file",
-       [](const test::TempDir& dir) { return dir.File("out.bin"); },
-       true,
-       [](const test::TempDir& dir) { EXPECT_EQ(dir.Read("out.bin"), "new"); },
-       {"out.bin"}},
-      {"regular file keeps its mode",
+TEST(FileIoEverywhere, ReadsWhatIsThereAndTellsOpeningFromReading) {
+  const ReadCase cases[] = {
+      {"plain file",
        [](const test::TempDir& dir) {
-         dir.Write("out.bin", "old content, longer than the new");
-         fs::permissions(dir.File("out.bin"), fs::perms(0640));
-         return dir.File("out.bin");
+         dir.Write("a.mes", "abc\r\n\x80\xFF");
+         return dir.File("a.mes");
        },
-       true,
+       "abc\r\n\x80\xFF", FileFailure::kOpen},
+      {"umlaut name",
        [](const test::TempDir& dir) {
-         EXPECT_EQ(dir.Read("out.bin"), "new");
-         EXPECT_EQ(ModeOf(dir.File("out.bin")), 0640u);
+         dir.Write(kUmlautName, "ü");
+         return dir.File(kUmlautName);
        },
-       {"out.bin"}},
-      {"private file stays private",
+       "ü", FileFailure::kOpen},
+      {"path longer than 260 characters",
        [](const test::TempDir& dir) {
-         dir.Write("out.bin", "old");
-         fs::permissions(dir.File("out.bin"), fs::perms(0600));
-         return dir.File("out.bin");
+         const std::string path = LongPath(dir, "long.mes");
+         test::TempDir::WriteAt(path, "long");
+         return path;
        },
-       true,
-       [](const test::TempDir& dir) { EXPECT_EQ(ModeOf(dir.File("out.bin")), 0600u); },
-       {"out.bin"}},
-      {"symbolic link stays, its target is written",
+       "long", FileFailure::kOpen},
+      {"missing file", [](const test::TempDir& dir) { return dir.File("missing.mes"); }, nullptr,
+       FileFailure::kOpen},
+      {"missing folder", [](const test::TempDir& dir) { return dir.File("none/a.mes"); }, nullptr,
+       FileFailure::kOpen},
+      {"folder",
        [](const test::TempDir& dir) {
-         fs::create_directory(dir.path() / "real");
-         dir.Write("real/out.bin", "old");
-         fs::permissions(dir.File("real/out.bin"), fs::perms(0604));
-         fs::create_symlink("real/out.bin", dir.path() / "link.bin");
-         return dir.File("link.bin");
+         fs::create_directory(dir.path() / "folder.mes");
+         return dir.File("folder.mes");
        },
-       true,
+       nullptr, FileFailure::kOpen},
+      {"over the bound",
        [](const test::TempDir& dir) {
-         EXPECT_TRUE(fs::is_symlink(dir.path() / "link.bin"));
-         EXPECT_EQ(fs::read_symlink(dir.path() / "link.bin"), "real/out.bin");
-         EXPECT_EQ(dir.Read("real/out.bin"), "new");
-         EXPECT_EQ(ModeOf(dir.File("real/out.bin")), 0604u);
-         std::set<std::string> inside;
-         for (const auto& entry : fs::directory_iterator(dir.path() / "real")) {
-           inside.insert(entry.path().filename().string());
-         }
-         EXPECT_EQ(inside, std::set<std::string>{"out.bin"});
+         dir.Write("big.mes", std::string(kBound + 1, 'x'));
+         return dir.File("big.mes");
        },
-       {"link.bin", "real"}},
-      {"chain of links to a file not there yet",
-       [](const test::TempDir& dir) {
-         fs::create_symlink(dir.File("second.lnk"), dir.path() / "first.lnk");
-         fs::create_symlink("made.bin", dir.path() / "second.lnk");
-         return dir.File("first.lnk");
-       },
-       true,
-       [](const test::TempDir& dir) {
-         EXPECT_TRUE(fs::is_symlink(dir.path() / "first.lnk"));
-         EXPECT_TRUE(fs::is_symlink(dir.path() / "second.lnk"));
-         EXPECT_EQ(dir.Read("made.bin"), "new");
-       },
-       {"first.lnk", "second.lnk", "made.bin"}},
-      {"neighbouring NAME.tmp file and folder are kept",
-       [](const test::TempDir& dir) {
-         dir.Write("out.bin", "old");
-         dir.Write("out.bin.tmp", "someone else's");
-         fs::create_directory(dir.path() / ".out.bin.tmp");
-         return dir.File("out.bin");
-       },
-       true,
-       [](const test::TempDir& dir) {
-         EXPECT_EQ(dir.Read("out.bin"), "new");
-         EXPECT_EQ(dir.Read("out.bin.tmp"), "someone else's");
-         EXPECT_TRUE(fs::is_directory(dir.path() / ".out.bin.tmp"));
-       },
-       {"out.bin", "out.bin.tmp", ".out.bin.tmp"}},
-      {"read-only file fails and stays",
-       [](const test::TempDir& dir) {
-         dir.Write("out.bin", "old");
-         fs::permissions(dir.File("out.bin"), fs::perms(0444));
-         return dir.File("out.bin");
-       },
-       false,
-       [](const test::TempDir& dir) {
-         EXPECT_EQ(dir.Read("out.bin"), "old");
-         EXPECT_EQ(ModeOf(dir.File("out.bin")), 0444u);
-       },
-       {"out.bin"}},
-      {"link to a read-only file fails and both stay",
-       [](const test::TempDir& dir) {
-         dir.Write("out.bin", "old");
-         fs::permissions(dir.File("out.bin"), fs::perms(0444));
-         fs::create_symlink("out.bin", dir.path() / "link.bin");
-         return dir.File("link.bin");
-       },
-       false,
-       [](const test::TempDir& dir) {
-         EXPECT_TRUE(fs::is_symlink(dir.path() / "link.bin"));
-         EXPECT_EQ(dir.Read("out.bin"), "old");
-       },
-       {"out.bin", "link.bin"}},
-      {"folder as target fails",
-       [](const test::TempDir& dir) {
-         fs::create_directory(dir.path() / "out.bin");
-         return dir.File("out.bin");
-       },
-       false,
-       [](const test::TempDir& dir) { EXPECT_TRUE(fs::is_directory(dir.path() / "out.bin")); },
-       {"out.bin"}},
-      {"missing folder fails",
-       [](const test::TempDir& dir) { return dir.File("no/such/out.bin"); },
-       false,
-       [](const test::TempDir&) {},
-       {}},
-      {"link loop fails",
-       [](const test::TempDir& dir) {
-         fs::create_symlink("b.lnk", dir.path() / "a.lnk");
-         fs::create_symlink("a.lnk", dir.path() / "b.lnk");
-         return dir.File("a.lnk");
-       },
-       false,
-       [](const test::TempDir&) {},
-       {"a.lnk", "b.lnk"}},
-      {"device node is written into, not replaced",
-       [](const test::TempDir&) { return std::string("/dev/null"); },
-       true,
-       [](const test::TempDir&) {
-         EXPECT_TRUE(fs::is_character_file("/dev/null"));
-         EXPECT_EQ(ModeOf("/dev/null"), 0666u);
-       },
-       {}},
-      {"link to a device stays a link",
-       [](const test::TempDir& dir) {
-         fs::create_symlink("/dev/null", dir.path() / "null.lnk");
-         return dir.File("null.lnk");
-       },
-       true,
-       [](const test::TempDir& dir) {
-         EXPECT_EQ(fs::read_symlink(dir.path() / "null.lnk"), "/dev/null");
-         EXPECT_TRUE(fs::is_character_file("/dev/null"));
-       },
-       {"null.lnk"}},
-      {"full device fails",
-       [](const test::TempDir&) { return std::string("/dev/full"); },
-       false,
-       [](const test::TempDir&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); },
-       {}},
+       nullptr, FileFailure::kRead},
   };
-  for (const TargetCase& c : cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const std::string path = c.setup(dir);
-    if (c.written) {
-      EXPECT_NO_THROW(WriteFileAtomically(path, "new"));
-    } else {
+    if (c.content != nullptr) {
+      EXPECT_EQ(ReadFileBytes(path, kBound), c.content);
+      EXPECT_EQ(ReadFilePrefix(path, 2), std::string(c.content).substr(0, 2));
+      continue;
+    }
+    try {
+      ReadFileBytes(path, kBound);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.failure(), c.failure);
+      const std::string expected = c.failure == FileFailure::kOpen
+                                       ? "Datei lässt sich nicht öffnen: " + path
+                                       : "Datei lässt sich nicht lesen: " + path;
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  std::function<std::string(const test::TempDir&)> setup;  // gives the path to write
+  bool written;                                            // false: the write must fail
+  std::set<std::string> names;                             // the folder's entries afterwards
+};
+
+TEST(FileIoEverywhere, WritesWholeOrLeavesTheOldFileAndNoTemporary) {
+  const WriteCase cases[] = {
+      {"new file", [](const test::TempDir& dir) { return dir.File("new.bin"); }, true, {"new.bin"}},
+      {"replaced file",
+       [](const test::TempDir& dir) {
+         dir.Write("old.bin", "old");
+         return dir.File("old.bin");
+       },
+       true,
+       {"old.bin"}},
+      {"umlaut name",
+       [](const test::TempDir& dir) { return dir.File(kUmlautName); },
+       true,
+       {kUmlautName}},
+      {"umlaut name replaced",
+       [](const test::TempDir& dir) {
+         dir.Write(kUmlautName, "old");
+         return dir.File(kUmlautName);
+       },
+       true,
+       {kUmlautName}},
+      {"path longer than 260 characters",
+       [](const test::TempDir& dir) {
+         const std::string path = LongPath(dir, "long.bin");
+         test::TempDir::WriteAt(path, "old");
+         return path;
+       },
+       true,
+       {std::string(60, 'd')}},
+      {"read-only file",
+       [](const test::TempDir& dir) {
+         dir.Write("ro.bin", "old");
+         MakeReadOnly(dir.File("ro.bin"));
+         return dir.File("ro.bin");
+       },
+       false,
+       {"ro.bin"}},
+      {"missing folder",
+       [](const test::TempDir& dir) { return dir.File("none/a.bin"); },
+       false,
+       {}},
+      {"folder",
+       [](const test::TempDir& dir) {
+         fs::create_directory(dir.path() / "folder.bin");
+         return dir.File("folder.bin");
+       },
+       false,
+       {"folder.bin"}},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = c.setup(dir);
+    const bool existed = fs::is_regular_file(test::PathOf(path));
+    const std::string before = existed ? test::TempDir::ReadAt(path) : "";
+    try {
+      WriteFileAtomically(path, "new");
+      EXPECT_TRUE(c.written) << "written";
+      EXPECT_EQ(test::TempDir::ReadAt(path), "new");
+    } catch (const FileError& error) {
+      EXPECT_FALSE(c.written) << error.what();
+      EXPECT_EQ(std::string(error.what()), "Datei lässt sich nicht schreiben: " + path);
+      EXPECT_EQ(error.failure(), FileFailure::kWrite);
+      if (existed) {
+        EXPECT_EQ(test::TempDir::ReadAt(path), before);
+      }
+    }
+    EXPECT_EQ(dir.Names(), c.names);
+  }
+}
+
+struct AppendCase {
+  const char* name;
+  std::function<std::string(const test::TempDir&)> setup;  // gives the path to append to
+  const char* before;  // the file's content before; nullptr: the opening must fail
+};
+
+TEST(FileIoEverywhere, AppendsToRegularFilesOnly) {
+  const AppendCase cases[] = {
+      {"new file", [](const test::TempDir& dir) { return dir.File("log.txt"); }, ""},
+      {"existing file",
+       [](const test::TempDir& dir) {
+         dir.Write("log.txt", "old\r\n");
+         return dir.File("log.txt");
+       },
+       "old\r\n"},
+      {"umlaut name",
+       [](const test::TempDir& dir) {
+         dir.Write(kUmlautName, "alt");
+         return dir.File(kUmlautName);
+       },
+       "alt"},
+      {"path longer than 260 characters",
+       [](const test::TempDir& dir) { return LongPath(dir, "log.txt"); }, ""},
+      {"read-only file",
+       [](const test::TempDir& dir) {
+         dir.Write("log.txt", "old");
+         MakeReadOnly(dir.File("log.txt"));
+         return dir.File("log.txt");
+       },
+       nullptr},
+      {"missing folder", [](const test::TempDir& dir) { return dir.File("none/log.txt"); },
+       nullptr},
+      {"folder",
+       [](const test::TempDir& dir) {
+         fs::create_directory(dir.path() / "log.txt");
+         return dir.File("log.txt");
+       },
+       nullptr},
+  };
+  for (const AppendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = c.setup(dir);
+    if (c.before == nullptr) {
       try {
-        WriteFileAtomically(path, "new");
-        ADD_FAILURE() << "written";
+        AppendFile file(path);
+        ADD_FAILURE() << "opened";
       } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Datei lässt sich nicht schreiben: " + path);
+        EXPECT_EQ(std::string(error.what()), "Datei lässt sich nicht öffnen: " + path);
+        EXPECT_EQ(error.failure(), FileFailure::kOpen);
       }
+      continue;
     }
-    c.check(dir);
-    EXPECT_EQ(Names(dir), c.names);
+    AppendFile file(path);
+    EXPECT_TRUE(file.IsOpen());
+    file.Append("one\r\n");
+    // Each append is in the file before the next begins, while the file stays open.
+    EXPECT_EQ(test::TempDir::ReadAt(path), std::string(c.before) + "one\r\n");
+    file.Append("two\r\n");
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_THROW(file.Append("three"), FileError);
+    EXPECT_EQ(test::TempDir::ReadAt(path), std::string(c.before) + "one\r\ntwo\r\n");
   }
 }
 
-TEST(FileIo, AFifoGetsTheBytesWrittenIntoIt) {
+TEST(FileIoEverywhere, AStampChangesWithTheFile) {
   test::TempDir dir;
-  const std::string fifo = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] {
-    std::ifstream in(fifo, std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  });
-  const std::string content(200000, 'x');  // more than a pipe holds at once
-  EXPECT_NO_THROW(WriteFileAtomically(fifo, content));
-  reader.join();
-  EXPECT_EQ(received.size(), content.size());
-  EXPECT_EQ(received, content);
-  EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(Names(dir), std::set<std::string>{"pipe"});
-}
-
-TEST(FileIo, AFullDiskLeavesTheOldFileWhole) {
-  test::TempDir dir;
-  dir.Write("out.bin", "old");
-  // A file size limit makes the writes fail as a full disk does (EFBIG in place of ENOSPC).
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool failed = false;
-  try {
-    WriteFileAtomically(dir.File("out.bin"), std::string(100000, 'n'));
-  } catch (const FileError&) {
-    failed = true;
-  }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(dir.Read("out.bin"), "old");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
-}
-
-// A child writes two contents in turn until it is killed; whenever that happens, the file is one
-// of them whole.
-TEST(FileIo, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.bin");
-  const std::string first(300000, 'a');
-  const std::string second = std::string(150000, 'b') + std::string(150001, 'c');
-  WriteFileAtomically(path, first);
-  std::mt19937 random(12345);
-  for (int round = 0; round < 25; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (unsigned i = 0;; ++i) {
-        try {
-          WriteFileAtomically(path, i % 2 == 0 ? second : first);
-        } catch (...) {
-          ::_exit(3);
-        }
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
-    const std::string content = dir.Read("out.bin");
-    ASSERT_TRUE(content == first || content == second)
-        << "round " << round << ": " << content.size() << " bytes";
-  }
-  // Whatever a killed writer left beside the file has a name of its own, which a later write
-  // neither takes for its own nor removes.
-  std::set<std::string> left = Names(dir);
-  left.erase("out.bin");
-  for (const std::string& name : left) {
-    EXPECT_EQ(name.rfind(".out.bin.", 0), 0u) << name;
-    EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
-  }
-  WriteFileAtomically(path, "last");
-  EXPECT_EQ(dir.Read("out.bin"), "last");
-  std::set<std::string> after = Names(dir);
-  after.erase("out.bin");
-  EXPECT_EQ(after, left);
-}
-
-TEST(OutputFiles, AllOutputsOrNone) {
-  test::TempDir dir;
-  dir.Write("a.bin", "old a");
-  dir.Write("b.bin", "old b");
-  {
-    OutputFiles outputs;
-    outputs.Add(dir.File("a.bin"), "new a");
-    EXPECT_THROW(outputs.Add(dir.File("none/b.bin"), "new b"), FileError);
-    // Nothing is in place before Commit, and a set given up leaves nothing behind.
-    EXPECT_EQ(dir.Read("a.bin"), "old a");
-  }
-  EXPECT_EQ(dir.Read("a.bin"), "old a");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"a.bin", "b.bin"}));
-
-  {
-    // A device that fails at Commit stops it before any file is renamed.
-    OutputFiles outputs;
-    outputs.Add(dir.File("a.bin"), "new a");
-    outputs.Add("/dev/full", "image");
-    EXPECT_THROW(outputs.Commit(), FileError);
-  }
-  EXPECT_EQ(dir.Read("a.bin"), "old a");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"a.bin", "b.bin"}));
-
-  OutputFiles outputs;
-  outputs.Add(dir.File("a.bin"), "new a");
-  outputs.Add(dir.File("b.bin"), "new b");
-  outputs.Add(dir.File("c.bin"), "new c");
-  outputs.Commit();
-  EXPECT_EQ(dir.Read("a.bin"), "new a");
-  EXPECT_EQ(dir.Read("b.bin"), "new b");
-  EXPECT_EQ(dir.Read("c.bin"), "new c");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"a.bin", "b.bin", "c.bin"}));
+  const std::string path = dir.File("KVPORTS.CFG");
+  EXPECT_FALSE(StampOfFile(path).exists);
+  dir.Write("KVPORTS.CFG", "COM1=a\n");
+  const FileStamp first = StampOfFile(path);
+  EXPECT_TRUE(first.exists);
+  EXPECT_EQ(first.size, 7u);
+  EXPECT_EQ(StampOfFile(path), first);
+  // The time stamps are on the clock FileClockNowNs reads: not after now, and not long before.
+  const std::int64_t now = FileClockNowNs();
+  EXPECT_LE(first.modified_ns, now + 10'000'000);
+  EXPECT_GT(first.modified_ns, now - 600'000'000'000);
+  dir.Write("KVPORTS.CFG", "COM1=ab\n");
+  EXPECT_NE(StampOfFile(path), first);
 }
 
 }  // namespace

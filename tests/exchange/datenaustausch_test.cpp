@@ -278,6 +278,46 @@ const char kTable[] =
     "/N/\"00004711\"/D/\" 0100\"/M/\"-0050\"/T/\"K\xfchl\"\r\n"
     "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"Ofen\"\r\n/B/ Ende\r\n/E/\r\n";
 
+TEST(Datenaustausch, EachShowingStartsInTheDesignStateButKeepsTheRunState) {
+  test::TempDir dir;
+  dir.Write("nord.mes", kTable);
+  ExchangeRig rig;
+  rig.chooser.answer = dir.File("nord.mes");
+  rig.window.Load();
+  rig.window.LoadPointNames();
+  rig.reply = [](const std::string&) { return std::string("x00004711: 0100 g 12.34 \rE\r"); };
+  Fill(rig.window, {"", "0100", "00004711"});
+  rig.window.SammelabrufClick();
+  ASSERT_FALSE(rig.window.mewanz.text.empty());
+  ASSERT_FALSE(rig.window.datanz.text.empty());
+  rig.window.AbortRequested = true;
+  const Bytes names = rig.window.PointNames;
+  const Bytes table = rig.window.MesTable;
+  rig.window.Sammelabruf.enabled = false;
+  rig.window.Abbruch.enabled = true;
+  rig.window.VerlassenClick();
+
+  rig.window.ClearClose();
+  rig.window.Load();
+  Datenaustausch& w = rig.window;
+  for (const TextBox* box : {&w.AKZ, &w.Par, &w.MST, &w.mewanz, &w.datanz}) {
+    EXPECT_EQ(box->text, "");
+  }
+  EXPECT_EQ(w.MewanzShown(), "");
+  for (const Button* b : {&w.Zeitabruf, &w.Sammelabruf, &w.Verlassen, &w.Abruf_Y,
+                          &w.Zyklischer_Abruf, &w.Einzelabruf, &w.duemstwal}) {
+    EXPECT_TRUE(b->enabled) << b->caption;
+  }
+  EXPECT_FALSE(w.Abbruch.enabled);
+  // What lasts the whole run.
+  EXPECT_TRUE(w.AbortRequested);
+  EXPECT_EQ(w.PointNames, names);
+  EXPECT_EQ(w.MesTable, table);
+  // The point names still name the values of the new showing.
+  w.ShowValues("x00004711: 0100 g 12.34 \r");
+  EXPECT_EQ(w.mewanz.text, "   K}hl : 0100 g 12.34 |");
+}
+
 TEST(LoadPointNames, ChosenTableGivesTheNames) {
   test::TempDir dir;
   dir.Write("nord.mes", kTable);

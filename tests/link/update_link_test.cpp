@@ -109,7 +109,7 @@ class UpdateLinkTest : public ::testing::Test {
   }
 
   void OpenUpdateLine() {
-    link.port().OpenPort(kUpdateLineSettings);
+    link.EnsureOpen();
     comm.events.clear();
   }
 

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <csignal>
+#include "support/file_size_limit.h"
 #endif
 
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -55,9 +58,16 @@ std::vector<std::string> LogLines(const std::string& text) {
 }
 
 // A KV III on the fake port: "A" to every call, the next scripted reply to every power request.
-class PowerMonitorTest : public ::testing::Test {
+using PowerMonitorRig = test::WindowRig<PowerMonitor>;
+
+class PowerMonitorTest : public ::testing::Test, protected PowerMonitorRig {
  protected:
-  PowerMonitorTest() {
+  PowerMonitorTest()
+      : PowerMonitorRig([](PowerMonitorRig& r) {
+          return std::make_unique<PowerMonitor>(r.Make<FakeComm>(r.clock), r.settings, r.clock,
+                                                r.ui, r.dir.File("PowerManagementLog.txt"));
+        }),
+        comm(Kept<FakeComm>()) {
     comm.peer = [this](FakeComm& c, const std::string& written) {
       if (written == "S") {
         c.Deliver("A", 0.01);
@@ -92,12 +102,7 @@ class PowerMonitorTest : public ::testing::Test {
     EXPECT_FALSE(comm.IsOpen());
   }
 
-  FakeClock clock;
-  RecordingUi ui{clock};
-  FakeComm comm{clock};
-  Settings settings;
-  TempDir dir;
-  PowerMonitor window{comm, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+  FakeComm& comm;
   std::vector<std::string> requests;
   std::function<Bytes(int n)> reply;
 };
@@ -200,6 +205,164 @@ TEST_F(PowerMonitorTest, LoadForgetsThePresetButKeepsTheLoggedState) {
   EXPECT_EQ(window.TPreset.text, "");
   EXPECT_EQ(window.LastLoggedState, 8);
   EXPECT_FALSE(window.MonitorStop.enabled);
+}
+
+TEST_F(PowerMonitorTest, EachShowingStartsInTheDesignStateButKeepsTheFourStateFields) {
+  window.MonitorStartClick();
+  reply = [](int) { return Reply("0008"); };
+  Tick();
+  Tick();
+  window.MonitorStopClick();
+  Tick();
+  ASSERT_EQ(Shown()[0], "97.5%");
+  ASSERT_FALSE(window.datanz.text.empty());
+  ASSERT_EQ(window.Samples().size(), 2U);
+  const float last_log_time = window.LastLogTime;
+  window.TPreset.text = "30";
+  window.VerlassenClick();
+
+  window.ClearClose();
+  window.Load();
+  // No value, line or point of the last showing passes for a live one.
+  EXPECT_EQ(Shown(), std::vector<std::string>(6));
+  EXPECT_EQ(window.TPreset.text, "");
+  EXPECT_EQ(window.datanz.text, "");
+  EXPECT_EQ(window.datanz.caret, 0U);
+  EXPECT_TRUE(window.Samples().empty());
+  EXPECT_EQ(window.Axes(), ChartAxes{});
+  ExpectIdle();
+  EXPECT_TRUE(window.CPreset.enabled);
+  EXPECT_EQ(window.PowerTimer.interval, 1.0);
+  // The window state lasts.
+  EXPECT_TRUE(window.StopRequested);
+  EXPECT_EQ(window.LastLogTime, last_log_time);
+  EXPECT_EQ(window.LastLoggedState, 8);
+  EXPECT_EQ(window.PresetLevel, -1);
+}
+
+TEST_F(PowerMonitorTest, ChartAxesGrowWithTheValuesInWholeSteps) {
+  struct Case {
+    const char* fields;  // the six fields of the reply
+    AxisRange percent;
+    AxisRange volts;
+  };
+  const Case cases[] = {
+      // 97.5 %, 80 %, 12 V, 7 V, 25 °C: the design ranges.
+      {"03CF03202EE01B58007D0005", {0, 100}, {0, 15}},
+      // -100 °C, the lowest temperature the log holds.
+      {"03CF03202EE01B5800000005", {-100, 100}, {0, 15}},
+      // -1 °C and 108 % charge.
+      {"043803202EE01B5800630005", {-20, 120}, {0, 15}},
+      // 20 V from the supply unit, a battery at -0.5 V.
+      {"03CF03204E20FE0C007D0005", {0, 100}, {-3, 21}},
+      // 150 °C.
+      {"03CF03202EE01B5800FA0005", {0, 160}, {0, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    window.Load();
+    window.StopRequested = false;
+    reply = [&c](int) { return ">" + Bytes(c.fields) + "\r"; };
+    window.MonitorStartClick();
+    Tick();
+    ASSERT_EQ(window.Samples().size(), 1U);
+    const ChartAxes axes = window.Axes();
+    EXPECT_EQ(axes.percent, c.percent);
+    EXPECT_EQ(axes.volts, c.volts);
+    EXPECT_EQ(axes.seconds, (AxisRange{0, 60}));
+    // Every value is inside the plot.
+    const PowerSample& s = window.Samples().back();
+    for (const double v : {s.charge, s.capacity, s.temperature}) {
+      EXPECT_GE(v, axes.percent.low);
+      EXPECT_LE(v, axes.percent.high);
+    }
+    for (const double v : {s.supply_voltage, s.battery_voltage}) {
+      EXPECT_GE(v, axes.volts.low);
+      EXPECT_LE(v, axes.volts.high);
+    }
+    window.MonitorStopClick();
+    Tick();
+  }
+}
+
+TEST_F(PowerMonitorTest, ChartShowsTheRunFromItsStartThenTheKeptHour) {
+  window.MonitorStartClick();
+  EXPECT_EQ(window.Axes().seconds, (AxisRange{0, 60}));
+  Tick();
+  EXPECT_EQ(window.Axes().seconds, (AxisRange{0, 60}));
+  for (int i = 1; i < 90; ++i) {
+    Tick();
+  }
+  // The exchange takes its time: a status comes a little after its tick.
+  ASSERT_GT(window.Samples().back().seconds, 89.0);
+  EXPECT_EQ(window.Axes().seconds, (AxisRange{0, window.Samples().back().seconds}));
+  for (std::size_t i = window.Samples().size(); i < PowerMonitor::kChartSamples + 10; ++i) {
+    Tick();
+  }
+  ASSERT_EQ(window.Samples().size(), PowerMonitor::kChartSamples);
+  const double oldest = window.Samples().front().seconds;
+  EXPECT_GT(oldest, 10.0);
+  EXPECT_LT(oldest, 12.0);
+  EXPECT_EQ(window.Axes().seconds, (AxisRange{oldest, window.Samples().back().seconds}));
+}
+
+TEST(PowerChartPoints, AllPointsWhileTheyFitElseLowAndHighOfEachColumn) {
+  std::deque<PowerSample> samples;
+  for (int i = 0; i < 3600; ++i) {
+    PowerSample s;
+    s.seconds = i;
+    s.charge = 50.0 + (i % 7);
+    s.temperature = 20.0;
+    samples.push_back(s);
+  }
+  // Two peaks of one second each.
+  samples[1234].charge = 99.0;
+  samples[2345].charge = -5.0;
+  const AxisRange seconds{0, 3599};
+
+  // Fitting: every status as it came.
+  const std::deque<PowerSample> few(samples.begin(), samples.begin() + 100);
+  const std::vector<ChartPoint> all =
+      PowerMonitor::SeriesPoints(few, &PowerSample::charge, {0, 99}, 100);
+  ASSERT_EQ(all.size(), 100U);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i], (ChartPoint{few[i].seconds, few[i].charge}));
+  }
+
+  for (const std::size_t max_points : {4U, 100U, 451U, 800U}) {
+    SCOPED_TRACE(max_points);
+    const std::vector<ChartPoint> points =
+        PowerMonitor::SeriesPoints(samples, &PowerSample::charge, seconds, max_points);
+    EXPECT_LE(points.size(), max_points);
+    EXPECT_GE(points.size(), max_points / 2);
+    EXPECT_TRUE(std::is_sorted(
+        points.begin(), points.end(),
+        [](const ChartPoint& a, const ChartPoint& b) { return a.seconds < b.seconds; }));
+    // No peak is lost.
+    EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{1234, 99.0}), points.end());
+    EXPECT_NE(std::find(points.begin(), points.end(), ChartPoint{2345, -5.0}), points.end());
+    // A flat series keeps one point a column.
+    const std::vector<ChartPoint> flat =
+        PowerMonitor::SeriesPoints(samples, &PowerSample::temperature, seconds, max_points);
+    EXPECT_LE(flat.size(), max_points / 2);
+    for (const ChartPoint& p : flat) {
+      EXPECT_EQ(p.value, 20.0);
+    }
+  }
+
+  // A new status changes only the newest column: the older points stay as they were drawn.
+  // 402 points: 200 columns of 18 s each over the hour.
+  const std::vector<ChartPoint> before =
+      PowerMonitor::SeriesPoints(samples, &PowerSample::charge, {0, 3600}, 402);
+  PowerSample next = samples.back();
+  next.seconds = 3600;
+  next.charge = 1.0;
+  samples.push_back(next);
+  const std::vector<ChartPoint> after =
+      PowerMonitor::SeriesPoints(samples, &PowerSample::charge, {0, 3600}, 402);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  EXPECT_EQ(after.back(), (ChartPoint{3600, 1.0}));
 }
 
 TEST_F(PowerMonitorTest, StopDuringTheExchangeEndsMonitoringWithoutDecoding) {
@@ -384,27 +547,7 @@ TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
 }
 
 #if defined(__linux__)
-// Files of this process may not grow past `bytes` while it lives; writes beyond fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   window.MonitorStartClick();
@@ -416,6 +559,35 @@ TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
   EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
   ExpectIdle();
   EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
+}
+
+// The log opens, but its header does not fit: the message says the file cannot be written, and
+// no part of the header stays in the file.
+TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNotStart) {
+  dir.Write("PowerManagementLog.txt", "earlier run\r\n");
+  {
+    const FileSizeLimit limit(20);
+    window.MonitorStartClick();
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogHeaderFailedText()});
+  EXPECT_EQ(ui.messages[0], dir.File("PowerManagementLog.txt") +
+                                " lässt sich nicht schreiben: Überwachung nicht gestartet!");
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
+  EXPECT_EQ(Log(), "earlier run\r\n");
+}
+
+// A FIFO where the log should be: the opening fails at once, whether or not anything reads it.
+TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOnce) {
+  ASSERT_EQ(::mkfifo(dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
+  window.MonitorStartClick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
+            std::string::npos);
+  ExpectIdle();
+  window.PowerTimerTick();
+  EXPECT_TRUE(comm.Writes().empty());
 }
 #endif
 

@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QValueAxis>
+#include <memory>
 
 #include "base/clock.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/accessible_names.h"
+#include "support/fake_clock.h"
+#include "support/fake_comm.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
+#include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
 namespace kv {
@@ -28,16 +37,18 @@ QDialog* OpenPowerMonitor() {
   return nullptr;
 }
 
-struct PowerMonitorViewTest : ::testing::Test {
-  PowerMonitorViewTest() { test::QtApp(); }
+using PowerMonitorViewRig = test::WindowRig<PowerMonitor, PowerMonitorView>;
 
-  SteadyClock clock;
-  SimDevice device{SimConfig{}};
-  SimPort due{device, clock};
-  Settings settings;  // 9600,E on COM1, as the device listens
-  QtUi ui;
-  test::TempDir dir;
-  PowerMonitor window{due, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+// The window in real time on COM1 at 9600,E, as the simulated device listens.
+struct PowerMonitorViewTest : ::testing::Test, PowerMonitorViewRig {
+  PowerMonitorViewTest()
+      : PowerMonitorViewRig([](PowerMonitorViewRig& r) {
+          return std::make_unique<PowerMonitor>(r.Port("sim:KV3"), r.settings, r.clock, r.ui,
+                                                r.dir.File("PowerManagementLog.txt"));
+        }),
+        due(Kept<CommControl>()) {}
+
+  CommControl& due;
 };
 
 TEST_F(PowerMonitorViewTest, NamesEveryControlAndShowsTheDesignState) {
@@ -140,6 +151,265 @@ TEST_F(PowerMonitorViewTest, MonitorsTheSimulatedDeviceUntilTheCloseBox) {
   const std::string log = dir.Read("PowerManagementLog.txt");
   EXPECT_EQ(log.substr(0, 146), "\r\n\r\n" + std::string(140, '-') + "\r\n");
   EXPECT_NE(log.find("Akkuldg: "), std::string::npos);
+}
+
+// Counts the paint events of a window and of everything in it.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = qobject_cast<QWidget*>(object);
+      if (widget != nullptr && (widget == window_ || window_->isAncestorOf(widget))) {
+        ++paints;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+// Characters the device sent in the traffic box's lines.
+std::size_t ReceivedCharacters(const std::string& log) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while ((at = log.find("PC <- KV  ", at)) != std::string::npos) {
+    at += 10;
+    const std::size_t end = log.find("\r\n", at);
+    count += (end == std::string::npos ? log.size() : end) - at;
+  }
+  return count;
+}
+
+TEST_F(PowerMonitorViewTest, RendersAFewTimesAnExchangeAndNothingWhileIdle) {
+  settings.Parity = "E";
+  ui.RegisterView<PowerMonitor, PowerMonitorView>();
+  bool started = false;
+  std::uint64_t renders_at_start = 0;
+  std::uint64_t renders_after_ticks = 0;
+  std::size_t received = 0;
+  int ticks_seen = 0;
+  std::uint64_t renders_idle_start = 0;
+  std::uint64_t renders_idle_end = 0;
+  int idle_paints = -1;
+  std::unique_ptr<PaintCounter> painted;
+  bool forced = false;
+  QTimer::singleShot(300, [&] {
+    QDialog* open = OpenPowerMonitor();
+    ASSERT_NE(open, nullptr);
+    renders_at_start = ui.RenderPasses();
+    started = true;
+    open->findChild<QPushButton*>("MonitorStart")->click();
+  });
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QDialog* open = OpenPowerMonitor();
+    if (open == nullptr || !started) {
+      return;
+    }
+    if (ticks_seen < 3) {
+      ticks_seen = static_cast<int>(window.Samples().size());
+      if (ticks_seen >= 3) {
+        renders_after_ticks = ui.RenderPasses();
+        received = ReceivedCharacters(window.datanz.text);
+        open->findChild<QPushButton*>("MonitorStop")->click();
+      }
+      return;
+    }
+    if (window.Monitoring()) {
+      return;
+    }
+    // Stopped: the window waits for the person now.
+    if (!painted) {
+      painted = std::make_unique<PaintCounter>(open);
+      renders_idle_start = ui.RenderPasses();
+      QTimer::singleShot(600, [&, open] {
+        idle_paints = painted->paints;
+        renders_idle_end = ui.RenderPasses();
+        painted.reset();
+        open->reject();
+      });
+    }
+  });
+  watcher.start(20);
+  QTimer::singleShot(20000, [&] {
+    if (QDialog* open = OpenPowerMonitor()) {
+      forced = true;
+      open->done(0);
+    }
+  });
+  ui.ShowModal(window);
+  ASSERT_FALSE(forced);
+  ASSERT_GE(ticks_seen, 3);
+  // Each exchange brings the device's reply character by character; the window is rendered a
+  // few times an exchange, not once a character.
+  const std::uint64_t renders = renders_after_ticks - renders_at_start;
+  // (The box holds the last exchange.)
+  EXPECT_GE(received, 26U);
+  EXPECT_LE(renders, 3U * 5U) << renders << " renders for three exchanges of " << received
+                              << " characters";
+  // Waiting, it renders and paints nothing.
+  EXPECT_EQ(renders_idle_end, renders_idle_start);
+  EXPECT_EQ(idle_paints, 0);
+}
+
+TEST_F(PowerMonitorViewTest, TextPutInThroughTheAccessibilityInterfaceIsTheLevelSent) {
+  settings.Parity = "E";
+  window.Load();
+  PowerMonitorView view(window, ui, nullptr);
+  auto* preset = view.findChild<QLineEdit*>("TPreset");
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(preset);
+  ASSERT_NE(access, nullptr);
+  access->setText(QAccessible::Value, QStringLiteral("50"));
+  EXPECT_EQ(preset->text(), QStringLiteral("50"));
+  EXPECT_EQ(window.TPreset.text, "50");
+  view.findChild<QPushButton*>("CPreset")->click();
+  EXPECT_EQ(window.PresetLevel, 50);
+}
+
+TEST_F(PowerMonitorViewTest, ScreenReadersFindEveryControlAndTheChartIsNoTabStop) {
+  window.Load();
+  PowerMonitorView view(window, ui, nullptr);
+  test::ExpectEveryControlNamed(&view);
+  auto* chart = view.findChild<QChartView*>("PowerChart");
+  EXPECT_EQ(chart->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(chart->accessibleName(), QStringLiteral("Verlauf der Überwachung"));
+}
+
+// The window on a scripted KV III in virtual time, the view beside it, rendered by hand.
+struct ChartRig {
+  ChartRig() {
+    comm.peer = [this](test::FakeComm& c, const std::string& written) {
+      if (written == "S") {
+        c.Deliver("A", 0.01);
+      } else if (!written.empty() && written[0] == '>') {
+        ++requests;
+        c.Deliver(fields(requests), 0.05);
+      }
+    };
+    window.Load();
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+  }
+  void Tick() {
+    clock.Advance(1.0);
+    window.PowerTimerTick();
+  }
+
+  QApplication& app = test::QtApp();  // before any widget
+  test::FakeClock clock;
+  test::RecordingUi logic_ui{clock};
+  test::FakeComm comm{clock};
+  Settings settings;
+  test::TempDir dir;
+  PowerMonitor window{comm, settings, clock, logic_ui, dir.File("PowerManagementLog.txt")};
+  QtUi ui;
+  PowerMonitorView view{window, ui, nullptr};
+  int requests = 0;
+  // The reply to the nth request: 97.5 %, 80 %, 12 V, 7 V, 25 °C, a peak of 90 °C at the 1000th.
+  std::function<Bytes(int n)> fields = [](int n) -> Bytes {
+    return n == 1000 ? ">03CF03202EE01B5800BE0005\r" : ">03CF03202EE01B58007D0005\r";
+  };
+};
+
+TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
+  ChartRig rig;
+  QChart* chart = rig.view.findChild<QChartView*>("PowerChart")->chart();
+  const QList<QAbstractSeries*> all = chart->series();
+  ASSERT_EQ(all.size(), 5);
+  rig.window.MonitorStartClick();
+  for (std::size_t i = 0; i < PowerMonitor::kChartSamples + 30; ++i) {
+    rig.Tick();
+    if (i % 200 == 0) {
+      rig.view.Render();
+    }
+  }
+  rig.view.Render();
+  ASSERT_EQ(rig.window.Samples().size(), PowerMonitor::kChartSamples);
+  const auto width = static_cast<qsizetype>(chart->plotArea().width());
+  ASSERT_GT(width, 100);
+  for (QAbstractSeries* series : all) {
+    const auto* line = static_cast<QLineSeries*>(series);
+    EXPECT_LE(line->count(), width) << line->name().toStdString();
+    EXPECT_GT(line->count(), 0);
+  }
+  // The peak of one second is still drawn among an hour of statuses.
+  const auto* temperature = static_cast<QLineSeries*>(all[4]);
+  double highest = 0.0;
+  for (const QPointF& p : temperature->points()) {
+    highest = std::max(highest, p.y());
+  }
+  EXPECT_EQ(highest, 90.0);
+
+  // Each new status drops the oldest points and adds the newest; the series are never given
+  // all their points again.
+  int replaced = 0;
+  int added = 0;
+  int removed = 0;
+  for (QAbstractSeries* series : all) {
+    auto* line = static_cast<QLineSeries*>(series);
+    QObject::connect(line, &QXYSeries::pointsReplaced, [&] { ++replaced; });
+    QObject::connect(line, &QXYSeries::pointAdded, [&] { ++added; });
+    QObject::connect(line, &QXYSeries::pointsRemoved, [&](int, int count) { removed += count; });
+  }
+  for (int i = 0; i < 60; ++i) {
+    rig.Tick();
+    rig.view.Render();
+  }
+  EXPECT_EQ(replaced, 0);
+  EXPECT_GT(added, 0);
+  EXPECT_LE(added, 60 * 5 * 4);
+  EXPECT_LE(removed, 60 * 5 * 6);
+}
+
+TEST(PowerMonitorChart, NegativeTemperaturesAndHighVoltagesAreInsideThePlot) {
+  ChartRig rig;
+  // -100 °C and 21.5 V from the supply unit.
+  rig.fields = [](int) -> Bytes { return ">03CF032053FC1B5800000005\r"; };
+  QChart* chart = rig.view.findChild<QChartView*>("PowerChart")->chart();
+  rig.window.MonitorStartClick();
+  rig.Tick();
+  rig.view.Render();
+  const QList<QAbstractAxis*> left = chart->axes(Qt::Vertical);
+  ASSERT_EQ(left.size(), 2);
+  const auto* percent = static_cast<QValueAxis*>(left[0]);
+  const auto* volts = static_cast<QValueAxis*>(left[1]);
+  EXPECT_LE(percent->min(), -100.0);
+  EXPECT_GE(percent->max(), 100.0);
+  EXPECT_GE(volts->max(), 21.5);
+  // The axes say their units.
+  EXPECT_TRUE(percent->titleText().contains(QStringLiteral("°C")))
+      << percent->titleText().toStdString();
+  EXPECT_TRUE(percent->titleText().contains(QStringLiteral("%")));
+  EXPECT_TRUE(volts->titleText().contains(QStringLiteral("V")));
+  const auto* seconds = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
+  EXPECT_TRUE(seconds->titleText().contains(QStringLiteral("s")));
+}
+
+TEST(PowerMonitorFocus, StartingLeavesTheFocusOnStoppAndStoppingOnStart) {
+  ChartRig rig;
+  rig.view.activateWindow();
+  auto* start = rig.view.findChild<QPushButton*>("MonitorStart");
+  auto* stop = rig.view.findChild<QPushButton*>("MonitorStop");
+  start->setFocus();
+  start->click();
+  ASSERT_TRUE(rig.window.Monitoring());
+  EXPECT_EQ(rig.view.focusWidget(), stop);
+  rig.Tick();
+  rig.view.Render();
+  EXPECT_EQ(rig.view.focusWidget(), stop);
+  stop->click();
+  rig.Tick();
+  rig.view.Render();
+  ASSERT_FALSE(rig.window.Monitoring());
+  EXPECT_EQ(rig.view.focusWidget(), start);
 }
 
 }  // namespace

@@ -3,10 +3,21 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace kv::test {
+
+// Paths in the program are UTF-8 on every platform; these are the conversions to and from the
+// library's own paths (the same bytes on Linux, UTF-16 on Windows).
+inline std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // A fresh directory under the system's temporary folder, removed again at the end.
 class TempDir {
@@ -24,20 +35,37 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string File(const std::string& name) const { return Utf8Of(path_ / PathOf(name)); }
   const std::filesystem::path& path() const { return path_; }
 
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(File(name), std::ios::binary);
+    WriteAt(File(name), bytes);
+  }
+  std::string Read(const std::string& name) const { return ReadAt(File(name)); }
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(path_ / PathOf(name));
+  }
+
+  // The names of the folder's entries.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.insert(Utf8Of(entry.path().filename()));
+    }
+    return names;
+  }
+
+  // The same for a whole path in UTF-8.
+  static void WriteAt(const std::string& path, const std::string& bytes) {
+    std::ofstream out(PathOf(path), std::ios::binary);
     out << bytes;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
+  static std::string ReadAt(const std::string& path) {
+    std::ifstream in(PathOf(path), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
  private:
   std::filesystem::path path_;

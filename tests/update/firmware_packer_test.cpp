@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -192,6 +196,27 @@ TEST(FirmwarePacker, EveryFailureHasItsOneMessageAndWritesNothing) {
   EXPECT_EQ(PackFirmware(source, dir.File("nodir/out"), ui, 1), PackOutcome::kWriteFailed);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Fehler beim Schreiben der Datei " +
                                                   dir.File("nodir/out") + ".pr3 !"});
+}
+
+// What stands where the source should be and is no file gives a message at once: a folder cannot
+// be opened as the source; a FIFO reads as a source without its end record.
+TEST(FirmwarePacker, NoFileWhereTheSourceShouldBeGivesItsMessageAtOnce) {
+  test::TempDir dir;
+  test::FakeClock clock;
+  test::RecordingUi ui(clock);
+  const std::string source = dir.File("fw");
+  std::filesystem::create_directory(dir.path() / "fw.LDR");
+  EXPECT_EQ(PackFirmware(source, dir.File("out"), ui, 1), PackOutcome::kOpenFailed);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Fehler beim Öffnen von " + source + " !"});
+#if defined(__linux__)
+  ui.messages.clear();
+  std::filesystem::remove(dir.path() / "fw.LDR");
+  ASSERT_EQ(::mkfifo(dir.File("fw.LDR").c_str(), 0600), 0);
+  EXPECT_EQ(PackFirmware(source, dir.File("out"), ui, 1), PackOutcome::kSourceFaulty);
+  EXPECT_EQ(ui.messages,
+            std::vector<std::string>{"Fehler beim Lesen der Datei " + source + ".LDR !"});
+#endif
+  EXPECT_FALSE(dir.Exists("out.pr3"));
 }
 
 }  // namespace

@@ -14,57 +14,59 @@
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 #include "update/program_fixtures.h"
+#include "update/update_texts.h"
 
 namespace kv {
 namespace {
 
 using Strings = std::vector<std::string>;
 
+const std::string kNoConnection(update_texts::kNoConnection);
+const std::string kProgrammingMode(update_texts::kProgrammingMode);
+const std::string kKv1Refused(update_texts::kKv1Refused);
+const std::string kDeviceChanged(update_texts::kDeviceChanged);
+
 // One update window against a simulated device in virtual time, the connection test on its own
-// port to the same device.
+// port to the same device, the program file in the rig's folder as the chooser's answer.
 template <class W>
-struct Bench {
+typename test::WindowRig<W>::Maker ProgramUpdateOn(const std::string& name) {
+  return [name](test::WindowRig<W>& r) {
+    r.settings.BaudRate = "9600";
+    r.settings.Parity = "E";
+    auto& due = r.Port(name);
+    auto& verbindungstest =
+        r.template Make<Verbindungstest>(r.Port(name), r.settings, r.clock, r.ui);
+    return std::make_unique<W>(due, r.settings, r.clock, r.ui, verbindungstest, r.chooser);
+  };
+}
+
+template <class W>
+struct Bench : test::WindowRig<W> {
   explicit Bench(const std::string& name, const Bytes& file, const char* file_name)
-      : device(MakeDevice(name)) {
-    dir.Write(file_name, file);
-    chooser.answer = dir.File(file_name);
-    settings.BaudRate = "9600";
-    settings.Parity = "E";
+      : test::WindowRig<W>(ProgramUpdateOn<W>(name)), device(&test::WindowRig<W>::device()) {
+    this->dir.Write(file_name, file);
+    this->chooser.answer = this->dir.File(file_name);
   }
   // Loads the file through the chooser; true when the window took it.
   bool Load() {
-    window.ChPro.checked = true;
-    window.ChProClick();
-    return window.ProStart.enabled;
+    this->window.ChPro.checked = true;
+    this->window.ChProClick();
+    return this->window.ProStart.enabled;
   }
   ProgramUpdateEnd Run() {
-    window.ProStartClick();
-    return window.LastEnd();
+    this->window.ProStartClick();
+    return this->window.LastEnd();
   }
   // The three controls given back and the port closed.
-  bool Released() const {
-    return window.proEnd.enabled && window.ProStart.enabled && window.ChPro.enabled &&
-           !due.IsOpen();
+  bool Released() {
+    return this->window.proEnd.enabled && this->window.ProStart.enabled &&
+           this->window.ChPro.enabled && !due().IsOpen();
   }
+  CommControl& due() { return this->template Kept<CommControl>(0); }
 
-  static std::unique_ptr<SimDevice> MakeDevice(const std::string& name) {
-    std::string error;
-    auto config = ParseSimName(name, true, &error);
-    EXPECT_TRUE(config) << error;
-    return std::make_unique<SimDevice>(config ? *config : SimConfig{});
-  }
-
-  std::unique_ptr<SimDevice> device;
-  test::TempDir dir;
-  test::FakeClock clock;
-  test::RecordingUi ui{clock};
-  Settings settings;
-  SimPort due{*device, clock};
-  SimPort test_port{*device, clock};
-  Verbindungstest verbindungstest{test_port, settings, clock, ui};
-  test::ChooserStub chooser{settings};
-  W window{due, settings, clock, ui, verbindungstest, chooser};
+  SimDevice* device;
 };
 
 Bytes Kv2File() {
@@ -220,11 +222,60 @@ TEST(Kv3ProgramUpdate, SendsTheWholeProgram) {
   EXPECT_EQ(b.device->program_memory(), PagesOf(b.window.Image(), 256));
 }
 
+// The pages already accepted each time Go gains a mark while the pages go out: the KV II marks
+// come before pages 1, 5, 9, ... (so after pages 0, 4, 8, ...), the KV III marks before pages
+// 0, 8, 16, ... A mark is seen at the first wait after it, the wait for its page's admission.
+template <class W>
+std::vector<int> PagesBeforeEachMark(const char* device, const Bytes& file, const char* name) {
+  Bench<W> b(device, file, name);
+  EXPECT_TRUE(b.Load());
+  std::vector<int> pages;
+  std::size_t marks = 0;
+  b.ui.on_yield = [&] {
+    if (!b.window.Pages.visible) {
+      marks = b.window.Go.text.size();
+      return;
+    }
+    for (; marks < b.window.Go.text.size(); ++marks) {
+      pages.push_back(b.window.Pages.value);
+    }
+  };
+  EXPECT_EQ(b.Run(), ProgramUpdateEnd::kSucceeded) << device;
+  return pages;
+}
+
+std::vector<int> Every(int first, int step, int last) {
+  std::vector<int> out;
+  for (int p = first; p <= last; p += step) {
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST(ProgramUpdateMarks, EachPageMarkFollowsItsPage) {
+  const struct {
+    const char* model;
+    std::vector<int> pages;
+    std::vector<int> expected;
+  } cases[] = {
+      {"KV II", PagesBeforeEachMark<updatepro>("sim:KV2", Kv2File(), "kv2.pro"), Every(1, 4, 125)},
+      {"KV II, probe answered",
+       PagesBeforeEachMark<updatepro>("sim:KV2?mode=update", Kv2File(), "kv2.pro"),
+       Every(1, 4, 125)},
+      {"KV III", PagesBeforeEachMark<UpdateproKv3>("sim:KV3", Kv3File(), "kv3.pr3"),
+       Every(0, 8, 248)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.pages, c.expected) << c.model;
+    EXPECT_EQ(c.pages.size(), 32u) << c.model;
+  }
+}
+
 TEST(Kv3ProgramUpdate, AnotherModelGetsTheDeviceChangeText) {
   Bench<UpdateproKv3> b("sim:KV2", Kv3File(), "kv3.pr3");
   ASSERT_TRUE(b.Load());
   EXPECT_EQ(b.Run(), ProgramUpdateEnd::kWrongDevice);
-  EXPECT_EQ(b.ui.messages, Strings{DeviceChangeTextD()});
+  EXPECT_EQ(b.ui.messages, Strings{kDeviceChanged});
   // No switch-over request reached the device.
   for (const Bytes& unit : b.device->units()) {
     EXPECT_EQ(unit.find("@UPDATEREQ"), Bytes::npos);
@@ -250,13 +301,11 @@ TEST(Kv2ProgramUpdate, EveryFailureEndsWithItsMessages) {
     ProgramUpdateEnd end;
     Strings messages;
   } cases[] = {
-      {"sim:KV2?silent=*",
-       ProgramUpdateEnd::kNotConnected,
-       {ConnectionTextC() + ProgrammingModeTextH()}},
-      {"sim:KV1", ProgramUpdateEnd::kKv1Device, {Kv1TextK()}},
-      {"sim:KV3", ProgramUpdateEnd::kWrongDevice, {ProgrammingModeTextH()}},
-      {"sim:KV2?ident=none", ProgramUpdateEnd::kWrongDevice, {ProgrammingModeTextH()}},
-      {"sim:KV2?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), ProgrammingModeTextH()}},
+      {"sim:KV2?silent=*", ProgramUpdateEnd::kNotConnected, {kNoConnection + kProgrammingMode}},
+      {"sim:KV1", ProgramUpdateEnd::kKv1Device, {kKv1Refused}},
+      {"sim:KV3", ProgramUpdateEnd::kWrongDevice, {kProgrammingMode}},
+      {"sim:KV2?ident=none", ProgramUpdateEnd::kWrongDevice, {kProgrammingMode}},
+      {"sim:KV2?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), kProgrammingMode}},
       {"sim:KV2?garbage=8", ProgramUpdateEnd::kRefused, {Refused(12)}},
       {"sim:KV2?refuse=12", ProgramUpdateEnd::kRefused, {Refused(13)}},
       {"sim:KV2?silent=14", ProgramUpdateEnd::kRefused, {Refused(14)}},
@@ -264,7 +313,7 @@ TEST(Kv2ProgramUpdate, EveryFailureEndsWithItsMessages) {
       {"sim:KV2?extra=16:X", ProgramUpdateEnd::kRefused, {kWarning}},
       {"sim:KV2?badcheck=16", ProgramUpdateEnd::kRefused, {kWarning}},
       {"sim:KV2?corrupt=16", ProgramUpdateEnd::kRefused, {Refused(16)}},
-      {"sim:KV2?openfail=1", ProgramUpdateEnd::kPortFailure, {ConnectionTextC()}},
+      {"sim:KV2?openfail=1", ProgramUpdateEnd::kPortFailure, {kNoConnection}},
   };
   for (const auto& c : cases) {
     Bench<updatepro> b(c.device, Kv2File(), "kv2.pro");
@@ -285,11 +334,11 @@ void ExpectPortAtMessage(const char* device, const Bytes& file, const char* file
   Bench<W> b(device, file, file_name);
   ASSERT_TRUE(b.Load()) << device;
   std::vector<bool> open;
-  b.ui.on_message = [&](const std::string&) { open.push_back(b.due.IsOpen()); };
+  b.ui.on_message = [&](const std::string&) { open.push_back(b.due().IsOpen()); };
   b.Run();
   EXPECT_EQ(b.ui.messages, messages) << device;
   EXPECT_EQ(open, std::vector<bool>(messages.size(), open_while_shown)) << device;
-  EXPECT_FALSE(b.due.IsOpen()) << device;
+  EXPECT_FALSE(b.due().IsOpen()) << device;
 }
 
 TEST(ProgramUpdatePortAtMessage, RefusalsShowBeforeTheClose) {
@@ -300,14 +349,14 @@ TEST(ProgramUpdatePortAtMessage, RefusalsShowBeforeTheClose) {
     Strings messages;
     bool open;
   } kv2_cases[] = {
-      {"sim:KV2?silent=6", {Refused(11), ProgrammingModeTextH()}, true},
+      {"sim:KV2?silent=6", {Refused(11), kProgrammingMode}, true},
       {"sim:KV2?garbage=8", {Refused(12)}, true},
-      {"sim:KV1?mode=update", {Kv1TextK()}, true},
+      {"sim:KV1?mode=update", {kKv1Refused}, true},
       {"sim:KV2?refuse=12", {Refused(13)}, true},
       {"sim:KV2?silent=14", {Refused(14)}, true},
       {"sim:KV2?refuse=16", {kWarning}, true},
       {"sim:KV2?corrupt=16", {Refused(16)}, true},
-      {"sim:KV2?openfail=1", {ConnectionTextC()}, false},
+      {"sim:KV2?openfail=1", {kNoConnection}, false},
       {"sim:KV2", {"Programmupdate erfolgreich abgeschlossen!"}, false},
   };
   for (const auto& c : kv2_cases) {
@@ -318,7 +367,7 @@ TEST(ProgramUpdatePortAtMessage, RefusalsShowBeforeTheClose) {
     Strings messages;
     bool open;
   } kv3_cases[] = {
-      {"sim:KV3?silent=6", {Refused(11), ProgrammingModeTextH()}, true},
+      {"sim:KV3?silent=6", {Refused(11), kProgrammingMode}, true},
       {"sim:KV3?refuse=8", {Refused(91)}, true},
       {"sim:KV3?refuse=520", {Refused(15)}, true},
       {"sim:KV3?corrupt=10", {Refused(16)}, true},
@@ -337,12 +386,10 @@ TEST(Kv3ProgramUpdate, EveryFailureEndsWithItsMessages) {
     ProgramUpdateEnd end;
     Strings messages;
   } cases[] = {
-      {"sim:KV3?silent=*",
-       ProgramUpdateEnd::kNotConnected,
-       {ConnectionTextC() + ProgrammingModeTextH()}},
-      {"sim:KV1", ProgramUpdateEnd::kWrongDevice, {DeviceChangeTextD()}},
-      {"sim:KV3?ident=none", ProgramUpdateEnd::kWrongDevice, {DeviceChangeTextD()}},
-      {"sim:KV3?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), ProgrammingModeTextH()}},
+      {"sim:KV3?silent=*", ProgramUpdateEnd::kNotConnected, {kNoConnection + kProgrammingMode}},
+      {"sim:KV1", ProgramUpdateEnd::kWrongDevice, {kDeviceChanged}},
+      {"sim:KV3?ident=none", ProgramUpdateEnd::kWrongDevice, {kDeviceChanged}},
+      {"sim:KV3?silent=6", ProgramUpdateEnd::kNoAcknowledge, {Refused(11), kProgrammingMode}},
       {"sim:KV3?refuse=8", ProgramUpdateEnd::kRefused, {Refused(91)}},
       {"sim:KV3?extra=8:X", ProgramUpdateEnd::kRefused, {Refused(91)}},
       {"sim:KV3?refuse=10", ProgramUpdateEnd::kRefused, {Refused(15)}},
@@ -428,7 +475,7 @@ TEST(Kv2ProgramUpdate, AKv1AnsweringBlockAIsRefused) {
   Bench<updatepro> b("sim:KV1?mode=update", Kv2File(), "kv2.pro");
   ASSERT_TRUE(b.Load());
   EXPECT_EQ(b.Run(), ProgramUpdateEnd::kKv1Device);
-  EXPECT_EQ(b.ui.messages, Strings{Kv1TextK()});
+  EXPECT_EQ(b.ui.messages, Strings{kKv1Refused});
   EXPECT_TRUE(b.Released());
 }
 
@@ -478,7 +525,7 @@ TEST(ProgramUpdatePortFailures, TheMessageDependsOnTheStage) {
     EXPECT_EQ(window.LastEnd(), ProgramUpdateEnd::kPortFailure) << after_switch;
     EXPECT_EQ(ui.messages, Strings{after_switch ? "Abbruch: Fehler bei der Übertragung des "
                                                   "Programms!"
-                                                : ConnectionTextC()})
+                                                : kNoConnection})
         << after_switch;
     EXPECT_FALSE(due.IsOpen());
     EXPECT_TRUE(window.ProStart.enabled && window.proEnd.enabled && window.ChPro.enabled);

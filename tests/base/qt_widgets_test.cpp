@@ -1,0 +1,127 @@
+#include "base/qt_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <string>
+#include <vector>
+
+#include "support/qt_app.h"
+
+namespace kv {
+namespace {
+
+// What the document of a box was told: every change as (position, removed, added).
+struct Changes {
+  explicit Changes(QPlainTextEdit& box) {
+    QObject::connect(box.document(), &QTextDocument::contentsChange,
+                     [this](int position, int removed, int added) {
+                       seen.push_back({position, removed, added});
+                     });
+  }
+  struct Change {
+    int position;
+    int removed;
+    int added;
+  };
+  std::vector<Change> seen;
+};
+
+TEST(TrafficBox, AppendsWhatIsNewAndRefillsOnlyAReplacedLog) {
+  test::QtApp();
+  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
+  EXPECT_TRUE(box.isReadOnly());
+  EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(box.accessibleName(), QStringLiteral("Ausgetauschte Daten"));
+  EXPECT_EQ(box.accessibleDescription(), QStringLiteral("datanz"));
+  box.resize(300, 80);
+
+  std::string log = "PC -> KV  S";
+  box.Show(log);
+  Changes changes(box);
+  for (int i = 0; i < 40; ++i) {
+    const int before = box.document()->characterCount() - 1;
+    const std::string line = "PC <- KV  Zeile " + std::to_string(i) + " \xC3\xA4<CR>";
+    log += "\r\n" + line;
+    box.Show(log);
+    // Only the new line went in, at the end; nothing before it was taken out.
+    ASSERT_EQ(changes.seen.size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(changes.seen.back().removed, 0);
+    EXPECT_EQ(changes.seen.back().position, before);
+    EXPECT_EQ(box.document()->lastBlock().text(), QString::fromUtf8(line.c_str()));
+    // The caret is at the end and the newest line shows.
+    EXPECT_EQ(box.textCursor().position(), box.document()->characterCount() - 1);
+    EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+  }
+  EXPECT_EQ(box.document()->blockCount(), 41);
+  EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(log));
+
+  // The same text again changes nothing.
+  changes.seen.clear();
+  box.Show(log);
+  EXPECT_TRUE(changes.seen.empty());
+
+  // A CR that ends the text waits for its LF: the pair is one line break.
+  log += "\r";
+  box.Show(log);
+  log += "\nPC -> KV  A";
+  box.Show(log);
+  EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(log));
+  EXPECT_EQ(box.document()->blockCount(), 42);
+
+  // Emptied, then filled again with a text of the same length: shown as it is.
+  box.Show("");
+  EXPECT_EQ(box.toPlainText(), QString());
+  box.Show("PC -> KV  S");
+  box.Show("PC -> KV  T");
+  EXPECT_EQ(box.toPlainText(), QStringLiteral("PC -> KV  T"));
+  box.Show("anders");
+  EXPECT_EQ(box.toPlainText(), QStringLiteral("anders"));
+}
+
+TEST(BindText, EveryChangeOfTheTextReachesTheLogicButTheViewsOwnDoNot) {
+  test::QtApp();
+  QLineEdit edit;
+  TextBox box;
+  int changed = 0;
+  BindText(&edit, box, [&] { ++changed; });
+
+  // A program's setText, the accessibility interface (as screen readers, voice control and test
+  // tools set a value), pasting, and typing.
+  edit.setText(QStringLiteral("012"));
+  EXPECT_EQ(box.text, "012");
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&edit);
+  ASSERT_NE(access, nullptr);
+  access->setText(QAccessible::Value, QStringLiteral("345"));
+  EXPECT_EQ(box.text, "345");
+  ASSERT_NE(access->editableTextInterface(), nullptr);
+  access->editableTextInterface()->replaceText(0, 3, QStringLiteral("6789"));
+  EXPECT_EQ(box.text, "6789");
+  QApplication::clipboard()->setText(QStringLiteral("50"));
+  edit.selectAll();
+  edit.paste();
+  EXPECT_EQ(box.text, "50");
+  edit.insert(QStringLiteral("1"));
+  EXPECT_EQ(box.text, "501");
+  const int by_others = changed;
+  EXPECT_EQ(by_others, 5);
+
+  // What the view shows of the logic's state is not handed back as a change.
+  box.text = "7";
+  Show(&edit, box);
+  EXPECT_EQ(edit.text(), QStringLiteral("7"));
+  EXPECT_EQ(changed, by_others);
+  // UTF-8 both ways.
+  edit.setText(QStringLiteral("Kühl"));
+  EXPECT_EQ(box.text, "K\xC3\xBChl");
+}
+
+}  // namespace
+}  // namespace kv
