@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "base/number_text.h"
 #include "update/program_file.h"
 
 namespace kv {
@@ -24,8 +25,8 @@ bool TakeLine(std::string_view line, Bytes& image) {
   }
   std::vector<unsigned> record;
   for (std::size_t i = 1; i < line.size(); i += 2) {
-    const int high = HexDigitValue(line[i]);
-    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1]) : -1;
+    const int high = HexDigitValue(line[i], HexLetters::kUpperCase);
+    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1], HexLetters::kUpperCase) : -1;
     if (high < 0 || low < 0) {
       sound = false;
     }
@@ -60,16 +61,6 @@ bool TakeLine(std::string_view line, Bytes& image) {
 }
 
 }  // namespace
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
   Bytes image(kImageSize, '\0');
@@ -128,11 +119,7 @@ Bytes PackProgramRecords(const Bytes& image) {
   for (unsigned r = 0; r < 256; ++r) {
     Bytes record(1, Char(r));
     record.append(image, r * kPageSize, kPageSize);
-    unsigned sum = 0;
-    for (const char b : record) {
-      sum += Byte(b);
-    }
-    record.push_back(Char((256 - sum % 256) % 256));
+    record.push_back(CheckByte(record));
     if (r != 0) {
       for (char& b : record) {
         b = Char(ScrambleByte(static_cast<std::uint8_t>(Byte(b))));

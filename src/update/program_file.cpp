@@ -65,11 +65,7 @@ ProgramLoad ProgramImageFromBytes(Bytes bytes, const std::string& path, ProgramK
     bytes[i] = Char(UnscrambleByte(static_cast<std::uint8_t>(bytes[i])));
   }
   for (std::size_t r = 0; r < RecordCount(kind); ++r) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < kRecordSize; ++i) {
-      sum += Byte(bytes[r * kRecordSize + i]);
-    }
-    if (sum % 256 != 0) {
+    if (ByteSum(std::string_view(bytes).substr(r * kRecordSize, kRecordSize)) != 0) {
       return {{}, ProgramLoadFailure::kChecksum, "Checksummenfehler in Datei " + path + "!"};
     }
   }
