@@ -26,6 +26,9 @@ std::string ConsoleUi::FormatBox(const std::string& text) {
 }
 
 void ConsoleUi::Message(const std::string& text) {
+  if (before_output_) {
+    before_output_();
+  }
   std::string box = FormatBox(text);
   if (!note_.empty()) {
     box.insert(box.size() - 1, note_ + "\n");
@@ -35,6 +38,9 @@ void ConsoleUi::Message(const std::string& text) {
 }
 
 bool ConsoleUi::Confirm(const std::string& text) {
+  if (before_output_) {
+    before_output_();
+  }
   err_ << FormatBox(text);
   if (options_.assume_yes) {
     err_ << "[OK]\n\n" << std::flush;

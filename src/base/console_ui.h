@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -30,6 +31,8 @@ class ConsoleUi final : public Ui {
   // A line printed under the next message box, before its empty line (what a box names only as
   // "COM1" said in full: the device tried and the system's reason).
   void NoteUnderNextMessage(std::string line) { note_ = std::move(line); }
+  // Called before a box is printed (a progress line drawn in place ends there).
+  void BeforeOutput(std::function<void()> hook) { before_output_ = std::move(hook); }
 
  private:
   EventPump& pump_;
@@ -37,6 +40,7 @@ class ConsoleUi final : public Ui {
   std::istream& in_;
   Options options_;
   std::string note_;
+  std::function<void()> before_output_;
 };
 
 }  // namespace kv
