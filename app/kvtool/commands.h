@@ -43,6 +43,8 @@ int RunModem(Tool& tool, const CommandArgs& args);
 int RunQuery(Tool& tool, const CommandArgs& args);
 // cmd_ports.cpp
 int RunPorts(Tool& tool, const CommandArgs& args);
+// cmd_trace.cpp
+int RunTrace(Tool& tool, const CommandArgs& args);
 // cmd_help.cpp
 int RunHelp(Tool& tool, const CommandArgs& args);
 

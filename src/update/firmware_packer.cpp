@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/number_text.h"
 #include "update/program_file.h"
+#include "update/update_texts.h"
 
 namespace kv {
 namespace {
@@ -143,22 +144,22 @@ PackOutcome PackFirmware(const std::string& TextQuelle, const std::string& TextZ
   } catch (const FileError& error) {
     // Opening and reading are told apart: a source that is there but fails to read is faulty.
     if (error.failure() == FileFailure::kOpen) {
-      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
+      ui.Message(update_texts::PackerSourceMissing(TextQuelle));
       return PackOutcome::kOpenFailed;
     }
   }
   if (!image) {
-    ui.Message("Fehler beim Lesen der Datei " + TextQuelle + ".LDR !");
+    ui.Message(update_texts::PackerSourceUnreadable(TextQuelle));
     return PackOutcome::kSourceFaulty;
   }
   WriteFirmwareChecksum(*image);
   try {
     WriteFileAtomically(TextZiel + ".pr3", PackProgramRecords(*image));
   } catch (const FileError&) {
-    ui.Message("Fehler beim Schreiben der Datei " + TextZiel + ".pr3 !");
+    ui.Message(update_texts::PackerTargetUnwritable(TextZiel));
     return PackOutcome::kWriteFailed;
   }
-  ui.Message("Vorgang erfolgeich beendet !");
+  ui.Message(std::string(update_texts::kPackerDone));
   return PackOutcome::kPacked;
 }
 
