@@ -148,6 +148,26 @@ TEST(TraceOnPty, AKilledRunLeavesWholeLinesUpToLessThanASecondBefore) {
   EXPECT_LT(before_kill, 1.0);
 }
 
+TEST(TraceOnPty, ReplayRefusesWhatItCannotPlay) {
+  test::TempDir dir;
+  dir.Write("bad.trace", "no trace\n");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--replay=missing.trace"}, 1, "Aufzeichnung unlesbar: Datei lässt sich nicht"},
+      {{"--replay=bad.trace"}, 1, "keine Kelvane-Aufzeichnung"},
+      {{"--replay=bad.trace", "KV3"}, 2, "--replay=FILE stands alone"},
+      {{"--fast"}, 2, "--replay=FILE stands alone"},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult r = test::RunProgram(test::kSimProgram, c.args, dir.path().string());
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace kv
 

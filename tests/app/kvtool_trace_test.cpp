@@ -8,6 +8,7 @@
 #include "base/trace_format.h"
 #include "base/version.h"
 #include "sim/sim_port.h"
+#include "support/file_size_limit.h"
 #include "support/in_process_kvtool.h"
 #include "support/recording_peer.h"
 #include "update/program_fixtures.h"
@@ -205,6 +206,41 @@ TEST(KvtoolTrace, AnUnwritableTraceChangesNothingButOneMessage) {
     const std::size_t end = r.err.find('\n', at);
     EXPECT_EQ(r.err.substr(0, at) + r.err.substr(end + 1), plain.err);
   }
+}
+
+// A disk that fills up in the middle of the upload: the trace keeps its whole lines up to there.
+TEST(KvtoolTrace, ADiskFullInTheMiddleKeepsTheWholeLinesAndTheUpload) {
+  test::InProcessKvtool kvtool;
+  test::InProcessKvtool untraced;
+  const std::vector<std::string> upload = {"upload-tables",    kData + "good.mes",
+                                           kData + "good.par", kData + "good.zuo",
+                                           "--port",           "sim:KV3"};
+  std::vector<std::string> args = upload;
+  args.insert(args.begin(), {"--trace", "t.trace"});
+  test::KvtoolResult r;
+  {
+    // Enough for the connection test's lines; the blocks do not fit.
+    const test::FileSizeLimit full(4000);
+    r = kvtool.Run(args);
+  }
+  const test::KvtoolResult plain = untraced.Run(upload);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kvtool.devices.DeviceFor("sim:KV3").table_memory(),
+            untraced.devices.DeviceFor("sim:KV3").table_memory());
+  const std::string message =
+      "kvtool: Leitungsmitschnitt beendet: Datei lässt sich nicht "
+      "schreiben: " +
+      kvtool.dir.File("t.trace") + "\n";
+  const std::size_t at = r.err.find(message);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.substr(0, at) + r.err.substr(at + message.size()), plain.err);
+  const std::string text = kvtool.dir.Read("t.trace");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  std::string why;
+  const std::optional<Trace> trace = ParseTrace(text, &why);
+  ASSERT_TRUE(trace) << why;
+  EXPECT_FALSE(trace->events.empty());
 }
 
 TEST(KvtoolTrace, TraceNeedsAFileName) {
