@@ -1,9 +1,10 @@
 // kvtool probe: the connection test of the main window's Verbindungstest command.
 #include "kvtool/commands.h"
 #include "kvtool/json_line.h"
+#include "link/link_texts.h"
 #include "link/verbindungstest.h"
 #include "shell/kv_config.h"
-#include "shell/start.h"
+#include "shell/shell_texts.h"
 
 namespace kv {
 namespace {
@@ -32,15 +33,14 @@ int RunProbe(Tool& tool, const CommandArgs& args) {
   Verbindungstest window(*due, tool.settings, tool.clock, tool.ui);
   tool.ui.ShowModal(window);
   if (!tool.settings.Connected) {
-    tool.ui.Message(Start::NotConnectedText());
+    tool.ui.Message(std::string(link_texts::kNotConnected));
     return kExitFailure;
   }
   if (args.Flag("json")) {
     tool.out << ProbeJson(tool) << std::flush;
   } else {
-    // The report as the main window builds it from the record.
-    const Start start(tool.settings, tool.ui, StartWindows{});
-    tool.out << ConsoleUi::FormatBox(start.ConnectionReportText()) << std::flush;
+    // The report the main window shows, from the record.
+    tool.out << ConsoleUi::FormatBox(shell_texts::ConnectionReport(tool.settings)) << std::flush;
   }
   // What the program keeps when its main window is closed after the test.
   SaveSettings(tool.settings, tool.switches, tool.config_path);
