@@ -50,7 +50,7 @@ void PrintUsage(std::ostream& out) {
          "                 auf die Fehlerausgabe\n"
          "--delays         gibt am Ende auf der Standardausgabe die Sekunden aus, die das\n"
          "                 Gerät vor seinen Antworten selbst gewartet hat (Umschaltzeiten,\n"
-         "                 Löschen, Umschaltung, Wartezeiten der Fehler): \"delays SEKUNDEN\"\n"
+         "                 Löschen, Umschaltung, Fehlerwartezeiten): \"delays SEKUNDEN\"\n"
          "--replay=DATEI   spielt das Gerät einer Leitungsaufzeichnung (kvtool --trace,\n"
          "                 kelvane --trace) ab: beantwortet die Schreibvorgänge des\n"
          "                 Programms wie aufgezeichnet, meldet die erste Abweichung auf\n"
