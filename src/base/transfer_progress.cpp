@@ -1,11 +1,15 @@
 #include "base/transfer_progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
 
 std::string MinutesSeconds(double seconds) {
-  const long whole = seconds > 0.0 ? std::lround(seconds) : 0;
+  // Every double has a text: nothing, a negative time and NaN are no time yet, and a time beyond
+  // any transfer (or infinity) is held at a billion seconds, where rounding is still exact.
+  constexpr double kLongest = 1e9;
+  const long whole = seconds > 0.0 ? std::lround(std::min(seconds, kLongest)) : 0;
   const long s = whole % 60;
   return std::to_string(whole / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }

@@ -9,8 +9,14 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// A drive is a letter and ":". Only an ASCII letter can be one: a name such as "ä:x" starts with
+// a letter of two bytes in UTF-8 and of one in code page 1252, and is a name either way.
 bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':';
+  if (path.size() < 2 || path[1] != ':') {
+    return false;
+  }
+  const char letter = path[0];
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
 }
 
 char SeparatorOf(std::string_view folder) {

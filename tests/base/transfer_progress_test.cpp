@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -19,6 +22,23 @@ TEST(TransferProgress, CountsTimeGoneAndTimeToGo) {
   // An ended transfer, whole or not, has no time to go.
   ShowTransferProgress(bar, 11, 64, "Blöcke", 4.2, false);
   EXPECT_EQ(bar.text, "11 von 64 Blöcke, 0:04 vergangen");
+}
+
+// Every double has a text, those no clock gives included.
+TEST(TransferProgress, MinutesSecondsForEveryValue) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0:00"},
+      {-5.0, "0:00"},
+      {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+      {-std::numeric_limits<double>::infinity(), "0:00"},
+      {std::numeric_limits<double>::infinity(), "16666666:40"},
+      {std::numeric_limits<double>::max(), "16666666:40"},
+      {59.4, "0:59"},
+      {59.5, "1:00"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    EXPECT_EQ(MinutesSeconds(seconds), text) << seconds;
+  }
 }
 
 }  // namespace

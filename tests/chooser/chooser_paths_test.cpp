@@ -55,6 +55,14 @@ const ResolveCase kResolveCases[] = {
      "D:\\Archiv\\liste.mes", "D:\\Archiv\\liste.mes", false, "", ""},
     {"typed Windows folder on a Linux folder", "unter\\", "", "/home/kv", "unter\\", "", true, "",
      "/home/kv"},
+    // A drive is an ASCII letter and ":"; a name whose first letter is not ASCII is a name, in
+    // UTF-8 (two bytes before the ":") and in code page 1252 (one) alike.
+    {"lower-case drive", "c:x", "", "C:\\Daten", "c:x", "c:x", false, "", ""},
+    {"non-ASCII letter and colon in UTF-8", "\xc3\xa4:x", "", "C:\\Daten", "\xc3\xa4:x",
+     "C:\\Daten\\\xc3\xa4:x", true, "C:", "\\Daten"},
+    {"non-ASCII letter and colon in code page 1252", "\xe4:x", "", "C:\\Daten", "\xe4:x",
+     "C:\\Daten\\\xe4:x", true, "C:", "\\Daten"},
+    {"digit and colon", "1:x", "", "/home/kv", "1:x", "/home/kv/1:x", true, "", "/home/kv"},
 };
 
 TEST(ResolvePath, EveryKindOfName) {

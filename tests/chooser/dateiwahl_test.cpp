@@ -5,13 +5,21 @@
 #include "chooser/fake_file_system.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
 
-// A caller of the chooser: the window shown through the Ui, the user's actions in `act`.
-struct ChooserRig {
-  explicit ChooserRig(test::FakeFileSystem disk) : fs(std::move(disk)) {}
+using ChooserWindowRig = test::WindowRig<Dateiwahl>;
+
+// A caller of the chooser: the window shown through the Ui on a disk of its own, the user's
+// actions in `act`.
+struct ChooserRig : ChooserWindowRig {
+  explicit ChooserRig(test::FakeFileSystem disk)
+      : ChooserWindowRig([&disk](ChooserWindowRig& r) {
+          return std::make_unique<Dateiwahl>(r.settings, r.ui,
+                                             r.Make<test::FakeFileSystem>(std::move(disk)));
+        }) {}
 
   // Shows the chooser as a caller does; `act` plays the user while it is on screen.
   std::string Choose(const std::string& filter, const std::string& proposal,
@@ -19,18 +27,12 @@ struct ChooserRig {
     settings.ChooserFilter = filter;
     settings.ChooserPath = proposal;
     ui.on_show["Dateiwahl"] = [&](Window&) {
-      act(chooser);
-      EXPECT_TRUE(chooser.CloseRequested());
+      act(window);
+      EXPECT_TRUE(window.CloseRequested());
     };
-    ui.ShowModal(chooser);
+    ui.ShowModal(window);
     return settings.ChooserPath;
   }
-
-  test::FakeFileSystem fs;
-  test::FakeClock clock;
-  test::RecordingUi ui{clock};
-  Settings settings;
-  Dateiwahl chooser{settings, ui, fs};
 };
 
 void Type(Dateiwahl& c, const std::string& name) {
@@ -110,7 +112,7 @@ TEST(Dateiwahl, ProposalIsReturnedAgain) {
     EXPECT_EQ(c.Text2.text, "C:\\Daten\\alt");
     c.ConfirmChoice();
   };
-  rig.ui.ShowModal(rig.chooser);
+  rig.ui.ShowModal(rig.window);
   EXPECT_EQ(rig.settings.ChooserPath, "C:\\Daten\\alt.par");
 }
 

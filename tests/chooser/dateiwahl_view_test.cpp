@@ -11,18 +11,14 @@
 #include "chooser/qt_chooser_file_system.h"
 #include "support/accessible_names.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 #include "support/temp_dir.h"
 
 namespace kv {
 namespace {
 
 QDialog* OpenChooser() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == QStringLiteral("Dateiwahl") && w->isVisible()) {
-      return qobject_cast<QDialog*>(w);
-    }
-  }
-  return nullptr;
+  return test::OpenDialog(QStringLiteral("Dateiwahl"));
 }
 
 QStringList Items(QListWidget* list) {
@@ -33,46 +29,27 @@ QStringList Items(QListWidget* list) {
   return out;
 }
 
-// The chooser on a real folder, the user played from a timer once the window is up.
-struct ViewRig {
-  ViewRig() {
-    test::QtApp();
+using ChooserViewRig = test::WindowRig<Dateiwahl, DateiwahlView>;
+
+// The chooser on a real folder, the user played once the window is up and shows its folder.
+struct ViewRig : ChooserViewRig {
+  ViewRig()
+      : ChooserViewRig([](ChooserViewRig& r) {
+          return std::make_unique<Dateiwahl>(r.settings, r.ui, r.Make<QtChooserFileSystem>());
+        }) {
     dir.Write("a.mes", "x");
     dir.Write("B.MES", "x");
     dir.Write("notiz.txt", "x");
     std::filesystem::create_directory(dir.path() / "unter");
     dir.Write("unter/c.mes", "x");
-    ui.RegisterView<Dateiwahl, DateiwahlView>();
     settings.ChooserFilter = "*.mes";
     settings.ChooserFolder = dir.path().string();
+    ready = [this] { return !window.Dir1.path.empty(); };
   }
 
   void Show(const std::function<void(QDialog*)>& act) {
-    bool acted = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QDialog* open = OpenChooser();
-      if (open == nullptr || acted || logic.Dir1.path.empty()) {
-        return;
-      }
-      acted = true;
-      act(open);
-    });
-    poll.start(5);
-    QTimer::singleShot(20000, [&] {
-      if (QDialog* open = OpenChooser()) {
-        open->done(0);
-      }
-    });
-    ui.ShowModal(logic);
-    EXPECT_TRUE(acted);
+    ShowWindow([&](QDialog& open) { act(&open); });
   }
-
-  test::TempDir dir;
-  Settings settings;
-  QtUi ui;
-  QtChooserFileSystem fs;
-  Dateiwahl logic{settings, ui, fs};
 };
 
 template <class W>
@@ -132,7 +109,7 @@ TEST(DateiwahlView, NoFileIsSelectedBeforeOneIsClicked) {
     QApplication::processEvents();
     EXPECT_TRUE(files->selectedItems().isEmpty());
     EXPECT_EQ(Child<QLineEdit>(d, "Text2")->text(), name);
-    EXPECT_EQ(rig.logic.File1.selected, "");
+    EXPECT_EQ(rig.window.File1.selected, "");
     emit files->itemClicked(files->item(0));
     QApplication::processEvents();
     ASSERT_EQ(files->selectedItems().size(), 1);

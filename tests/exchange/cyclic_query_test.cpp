@@ -6,6 +6,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -14,29 +15,24 @@ const char kTable[] =
     "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
     "/N/\"00004711\"/D/\" 0100\"/M/\"-0050\"/T/\"Tank\"\r\n/B/ x\r\n/E/\r\n";
 
-// The window on the device's line; settings as KV.CFG leaves them for 9600,O.
-struct CycleRig {
-  explicit CycleRig(SimConfig config = {}) : device(WithLine(std::move(config))) {}
-  static SimConfig WithLine(SimConfig config) {
-    config.line = LineSettings{9600, 'O', 7, 1};
-    return config;
-  }
-  int Queries() const {
-    int n = 0;
-    for (const Bytes& unit : device.units()) {
-      n += unit == "P" ? 1 : 0;
-    }
-    return n;
-  }
+using CycleRig = test::WindowRig<Datenaustausch>;
 
-  test::FakeClock clock;
-  test::RecordingUi ui{clock};
-  Settings settings;
-  SimDevice device;
-  SimPort due{device, clock};
-  test::ChooserStub chooser{settings};
-  Datenaustausch window{due, settings, clock, ui, chooser};
-};
+// The window on the device's line; settings as KV.CFG leaves them for 9600,O.
+CycleRig::Maker OnDevice(SimConfig config = {}) {
+  return [config](CycleRig& r) mutable {
+    config.line = LineSettings{9600, 'O', 7, 1};
+    CommControl& due = r.Port("sim:KV3", std::move(config));
+    return std::make_unique<Datenaustausch>(due, r.settings, r.clock, r.ui, r.chooser);
+  };
+}
+
+int Queries(CycleRig& rig) {
+  int n = 0;
+  for (const Bytes& unit : rig.device().units()) {
+    n += unit == "P" ? 1 : 0;
+  }
+  return n;
+}
 
 bool OnlyAbortUsable(const Datenaustausch& w) {
   for (const Button* b : {&w.Zeitabruf, &w.Sammelabruf, &w.Verlassen, &w.Abruf_Y,
@@ -54,7 +50,7 @@ bool Idle(const Datenaustausch& w) {
 }
 
 TEST(CyclicQuery, AbortDuringThePauseEndsAtOnce) {
-  CycleRig rig;
+  CycleRig rig(OnDevice());
   int shown = 0;
   double shown_at = 0.0;
   rig.window.ValuesShown = [&] {
@@ -70,7 +66,7 @@ TEST(CyclicQuery, AbortDuringThePauseEndsAtOnce) {
     }
   };
   rig.window.Zyklischer_AbrufClick();
-  EXPECT_EQ(rig.Queries(), 2);
+  EXPECT_EQ(Queries(rig), 2);
   EXPECT_EQ(shown, 2);
   ASSERT_GT(aborted_at, 0.0);
   // The pause ended at the abort, not at its ten seconds.
@@ -86,7 +82,7 @@ TEST(CyclicQuery, AbortDuringThePauseEndsAtOnce) {
 TEST(CyclicQuery, AbortDuringAnExchangeTakesEffectWhenItReturns) {
   SimConfig config;
   config.faults.push_back({SimFaultKind::kNotYet, {2}, "", 4});  // the first "P" is slow
-  CycleRig rig(config);
+  CycleRig rig(OnDevice(config));
   bool pressed = false;
   rig.ui.on_yield = [&] {
     if (!pressed && rig.window.datanz.text.find("PC <- KV  N") != std::string::npos) {
@@ -100,7 +96,7 @@ TEST(CyclicQuery, AbortDuringAnExchangeTakesEffectWhenItReturns) {
   ASSERT_TRUE(pressed);
   // The exchange ran to its end and was shown; no pause and no second query followed.
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(rig.Queries(), 1);
+  EXPECT_EQ(Queries(rig), 1);
   EXPECT_NE(rig.window.datanz.text.find("PC -> KV  A"), std::string::npos);
   EXPECT_FALSE(rig.window.mewanz.text.empty());
   EXPECT_LT(rig.clock.Now(), 5.0);
@@ -110,7 +106,7 @@ TEST(CyclicQuery, AbortDuringAnExchangeTakesEffectWhenItReturns) {
 TEST(CyclicQuery, FailedExchangeShowsItsMessageAndTheCycleGoesOn) {
   SimConfig config;
   config.faults.push_back({SimFaultKind::kSilent, {1, 2, 3}, "", 0});  // three calls unanswered
-  CycleRig rig(config);
+  CycleRig rig(OnDevice(config));
   int shown = 0;
   rig.window.ValuesShown = [&] {
     if (++shown == 2) {
@@ -121,14 +117,14 @@ TEST(CyclicQuery, FailedExchangeShowsItsMessageAndTheCycleGoesOn) {
   EXPECT_EQ(rig.ui.messages,
             std::vector<std::string>{"Kelvane antwortet nicht oder falsch: Prozedur abgebrochen!"});
   EXPECT_EQ(shown, 2);
-  EXPECT_EQ(rig.Queries(), 1);  // the failed pass never got to its request
+  EXPECT_EQ(Queries(rig), 1);  // the failed pass never got to its request
   EXPECT_FALSE(rig.window.mewanz.text.empty());
   EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kFailed);
   EXPECT_TRUE(Idle(rig.window));
 }
 
 TEST(CyclicQuery, CloseBoxDoesNothingWhileTheCycleRuns) {
-  CycleRig rig;
+  CycleRig rig(OnDevice());
   int shown = 0;
   rig.window.ValuesShown = [&] { ++shown; };
   rig.ui.on_yield = [&] {
@@ -139,7 +135,7 @@ TEST(CyclicQuery, CloseBoxDoesNothingWhileTheCycleRuns) {
     }
   };
   rig.window.Zyklischer_AbrufClick();
-  EXPECT_EQ(rig.Queries(), 3);
+  EXPECT_EQ(Queries(rig), 3);
   EXPECT_FALSE(rig.window.CloseRequested());
   // Once the cycle has ended the close box closes again.
   rig.ui.on_yield = nullptr;
@@ -150,7 +146,7 @@ TEST(CyclicQuery, CloseBoxDoesNothingWhileTheCycleRuns) {
 TEST(CyclicQuery, TableChosenDuringTheCycleLeavesAbortTheOneButton) {
   test::TempDir dir;
   dir.Write("nord.mes", kTable);
-  CycleRig rig;
+  CycleRig rig(OnDevice());
   rig.chooser.answer = dir.File("nord.mes");
   int shown = 0;
   rig.window.ValuesShown = [&] { ++shown; };
@@ -174,7 +170,7 @@ TEST(CyclicQuery, TableChosenDuringTheCycleLeavesAbortTheOneButton) {
 }
 
 TEST(CyclicQuery, EveryQueryOfTheWindowAgainstTheDevice) {
-  CycleRig rig;
+  CycleRig rig(OnDevice());
   rig.window.MST.text = "00004711";
   rig.window.EinzelabrufClick();
   EXPECT_EQ(rig.window.mewanz.text, "00004711: 0017   12.34 |00004711: 0003    1.08 |");

@@ -15,6 +15,7 @@
 #include "sim/sim_port.h"
 #include "support/accessible_names.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 #include "support/temp_dir.h"
 
 namespace kv {
@@ -68,26 +69,26 @@ std::vector<std::string> EnabledButtons() {
   return out;
 }
 
-TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
-  test::QtApp();
-  test::TempDir dir;
-  dir.Write("nord.mes",
-            "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
-            "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"\xd6l\xb0"
-            "C\"\r\n/B/ x\r\n/E/\r\n");
-  SteadyClock clock;
+using DatenaustauschViewRig = test::WindowRig<Datenaustausch, DatenaustauschView>;
+
+// The window in real time on the device's line, with the real chooser on the rig's folder.
+std::unique_ptr<Datenaustausch> MakeDatenaustausch(DatenaustauschViewRig& r) {
   SimConfig config;
   config.line = LineSettings{9600, 'O', 7, 1};
-  SimDevice device(config);
-  SimPort due(device, clock);
-  Settings settings;
-  settings.ChooserFolder = dir.path().string();
-  QtUi ui;
-  ui.RegisterView<Datenaustausch, DatenaustauschView>();
-  ui.RegisterView<Dateiwahl, DateiwahlView>();
-  QtChooserFileSystem files;
-  Dateiwahl chooser(settings, ui, files);
-  Datenaustausch window(due, settings, clock, ui, chooser);
+  CommControl& due = r.Port("sim:KV3", config);
+  r.settings.ChooserFolder = r.dir.path().string();
+  r.ui.RegisterView<Dateiwahl, DateiwahlView>();
+  auto& chooser = r.Make<Dateiwahl>(r.settings, r.ui, r.Make<QtChooserFileSystem>());
+  return std::make_unique<Datenaustausch>(due, r.settings, r.clock, r.ui, chooser);
+}
+
+TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
+  DatenaustauschViewRig rig(MakeDatenaustausch);
+  rig.dir.Write("nord.mes",
+                "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
+                "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"\xd6l\xb0"
+                "C\"\r\n/B/ x\r\n/E/\r\n");
+  Datenaustausch& window = rig.window;
 
   QString collective_values, collective_log, cycle_values, named_values, title;
   std::vector<std::string> during_cycle, after_cycle;
@@ -145,7 +146,7 @@ TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
       }
     }
   });
-  ui.ShowModal(window);
+  rig.ui.ShowModal(window);
 
   EXPECT_EQ(title, QStringLiteral("Datenaustausch mit Kelvane"));
   EXPECT_TRUE(fixed_pitch);

@@ -11,13 +11,21 @@
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
+#include "support/window_rig.h"
 
 namespace kv::test {
 
+using ExchangeWindowRig = WindowRig<Datenaustausch>;
+
 // The window on a scripted device: "S" is answered "A", every request by `reply`, the PC's
 // "A"/"N" quietly.
-struct ExchangeRig {
-  ExchangeRig() {
+struct ExchangeRig : ExchangeWindowRig {
+  ExchangeRig()
+      : ExchangeWindowRig([](ExchangeWindowRig& r) {
+          auto& port = r.Make<FakeComm>(r.clock);
+          return std::make_unique<Datenaustausch>(port, r.settings, r.clock, r.ui, r.chooser);
+        }),
+        due(Kept<FakeComm>()) {
     due.peer = [this](FakeComm& c, const std::string& written) {
       if (written == "S") {
         c.Deliver("A", 0.01);
@@ -31,12 +39,7 @@ struct ExchangeRig {
     };
   }
 
-  FakeClock clock;
-  RecordingUi ui{clock};
-  FakeComm due{clock};
-  Settings settings;
-  ChooserStub chooser{settings};
-  Datenaustausch window{due, settings, clock, ui, chooser};
+  FakeComm& due;
   std::vector<std::string> requests;
   std::function<std::string(const std::string&)> reply = [](const std::string&) {
     return std::string();

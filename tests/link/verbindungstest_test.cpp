@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -20,26 +21,24 @@ using test::FakeClock;
 using test::RecordingUi;
 using Strings = std::vector<std::string>;
 
+using VerbindungstestRig = test::WindowRig<Verbindungstest>;
+
 // The window as the program wires it: its own port control, routed through the port map to the
 // simulated device named for COM1.
-class VerbindungstestTest : public ::testing::Test {
+class VerbindungstestTest : public ::testing::Test, protected VerbindungstestRig {
  protected:
   explicit VerbindungstestTest(std::string device = "sim:KV2?line=4800E&level=0123456789ABCDEF")
-      : ports(dir.File("KVPORTS.CFG")),
-        due(ports, [this](const std::string& name) { return OpenSimPort(name, clock, registry); }) {
-    ports.Override(1, std::move(device));
+      : VerbindungstestRig([device](VerbindungstestRig& r) {
+          auto& ports = r.Make<PortMap>(r.dir.File("KVPORTS.CFG"));
+          ports.Override(1, device);
+          auto& due = r.Make<RoutedComm>(ports, [&r](const std::string& name) {
+            return OpenSimPort(name, r.clock, r.devices);
+          });
+          return std::make_unique<Verbindungstest>(due, r.settings, r.clock, r.ui);
+        }) {
     settings.BaudRate = "9600";
     settings.Parity = "O";
   }
-
-  test::TempDir dir;
-  FakeClock clock;
-  RecordingUi ui{clock};
-  SimRegistry registry;
-  PortMap ports;
-  RoutedComm due;
-  Settings settings;
-  Verbindungstest window{due, settings, clock, ui};
 };
 
 TEST_F(VerbindungstestTest, ControlsOfTheWindow) {

@@ -27,18 +27,24 @@
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 #include "support/temp_dir.h"
 
 namespace kv {
 namespace {
 
 QDialog* OpenConnectionTestWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == QStringLiteral("Verbindungstest") && w->isVisible()) {
-      return qobject_cast<QDialog*>(w);
-    }
-  }
-  return nullptr;
+  return test::OpenDialog(QStringLiteral("Verbindungstest"));
+}
+
+using VerbindungstestViewRig = test::WindowRig<Verbindungstest, VerbindungstestView>;
+// In virtual time on a port whose opening fails, on screen; nothing waits there.
+using FailingPortRig = test::WindowRig<Verbindungstest, VerbindungstestView, test::FakeClock>;
+
+std::unique_ptr<Verbindungstest> OnFailingPort(FailingPortRig& r) {
+  auto& due = r.Make<test::FakeComm>(r.clock);
+  due.open_failures = 1;
+  return std::make_unique<Verbindungstest>(due, r.settings, r.clock, r.ui);
 }
 
 QString LabelText(QWidget* window, const char* name) {
@@ -47,19 +53,15 @@ QString LabelText(QWidget* window, const char* name) {
 }
 
 TEST(VerbindungstestView, ShowsThePairsWhileSearchingAndClosesItself) {
-  test::QtApp();
-  SteadyClock clock;
-  SimConfig config;
-  config.line = LineSettings{2400, 'O', 7, 1};
-  SimDevice device(config);
-  SimPort due(device, clock);
-  Settings settings;
+  VerbindungstestViewRig rig([](VerbindungstestViewRig& r) {
+    SimConfig config;
+    config.line = LineSettings{2400, 'O', 7, 1};
+    return std::make_unique<Verbindungstest>(r.Port("sim:KV3", config), r.settings, r.clock, r.ui);
+  });
+  Settings& settings = rig.settings;
   settings.ComPort = "2";
   settings.BaudRate = "2400";
   settings.Parity = "E";
-  QtUi ui;
-  ui.RegisterView<Verbindungstest, VerbindungstestView>();
-  Verbindungstest window(due, settings, clock, ui);
 
   QStringList pairs;
   QString title, heading, baud_label, parity_label, port_label;
@@ -95,7 +97,7 @@ TEST(VerbindungstestView, ShowsThePairsWhileSearchingAndClosesItself) {
     }
   });
 
-  ui.ShowModal(window);
+  rig.ui.ShowModal(rig.window);
   sampler.stop();
 
   EXPECT_FALSE(forced_close);
@@ -115,29 +117,19 @@ TEST(VerbindungstestView, ShowsThePairsWhileSearchingAndClosesItself) {
 // The window sized by its view: caption and texts whole, and only the close box. Looked at while
 // it is on screen behind the box of a port that cannot be opened, with the longest pair shown.
 TEST(VerbindungstestView, ShowsItsCaptionAndTextsWholeAndOnlyACloseBox) {
-  test::QtApp();
-  test::FakeClock clock;
-  test::FakeComm due(clock);
-  due.open_failures = 1;
-  Settings settings;
+  FailingPortRig rig(OnFailingPort);
+  Settings& settings = rig.settings;
   settings.ComPort = "4";
   settings.BaudRate = "19200";
   settings.Parity = "O";
-  QtUi ui;
-  ui.RegisterView<Verbindungstest, VerbindungstestView>();
-  Verbindungstest window(due, settings, clock, ui);
 
   bool looked = false;
   Qt::WindowFlags flags;
   int width = 0;
   QString title;
   std::vector<std::string> cut;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      return;
-    }
+  rig.on_box = [&](QMessageBox& shown) {
+    QMessageBox* box = &shown;
     if (QDialog* open = OpenConnectionTestWindow()) {
       looked = true;
       flags = open->windowFlags();
@@ -151,10 +143,8 @@ TEST(VerbindungstestView, ShowsItsCaptionAndTextsWholeAndOnlyACloseBox) {
       }
     }
     box->accept();
-  });
-  closer.start(1);
-  ui.ShowModal(window);
-  closer.stop();
+  };
+  rig.ui.ShowModal(rig.window);
 
   ASSERT_TRUE(looked);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -173,36 +163,24 @@ TEST(VerbindungstestView, ShowsItsCaptionAndTextsWholeAndOnlyACloseBox) {
 
 // A port that cannot be opened: the box appears in front of the pair the test was about to try.
 TEST(VerbindungstestView, ThePairIsOnScreenBehindThePortFailureBox) {
-  test::QtApp();
-  test::FakeClock clock;
-  test::FakeComm due(clock);
-  due.open_failures = 1;
-  Settings settings;
+  FailingPortRig rig(OnFailingPort);
+  Settings& settings = rig.settings;
   settings.ComPort = "7";
   settings.BaudRate = "4800";
   settings.Parity = "O";
-  QtUi ui;
-  ui.RegisterView<Verbindungstest, VerbindungstestView>();
-  Verbindungstest window(due, settings, clock, ui);
 
   QStringList boxes;
   QString baud, parity;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      return;
-    }
+  rig.on_box = [&](QMessageBox& shown) {
+    QMessageBox* box = &shown;
     boxes << box->text();
     if (QDialog* open = OpenConnectionTestWindow()) {
       baud = LabelText(open, "Baudanz");
       parity = LabelText(open, "Paritätanz");
     }
     box->accept();
-  });
-  closer.start(1);
-  ui.ShowModal(window);
-  closer.stop();
+  };
+  rig.ui.ShowModal(rig.window);
 
   EXPECT_EQ(boxes, QStringList{QStringLiteral("COM7: lässt sich nicht öffnen!")});
   EXPECT_EQ(baud, QStringLiteral("4800"));
@@ -240,24 +218,24 @@ class SilentTerminal {
 // commands. The window stays until its nine probes have run, then the not-connected box comes;
 // nothing else starts and the program does not end.
 TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPressed) {
-  test::QtApp();
   SilentTerminal terminal;
   ASSERT_FALSE(terminal.path().empty());
-  test::TempDir dir;
+  VerbindungstestViewRig rig([&terminal](VerbindungstestViewRig& r) {
+    auto& ports = r.Make<PortMap>(r.dir.File("KVPORTS.CFG"));
+    ports.Override(4, terminal.path());
+    auto& routed = r.Make<RoutedComm>(
+        ports, [](const std::string& device) { return std::make_unique<QtCommControl>(device); });
+    return std::make_unique<Verbindungstest>(r.Make<test::RecordingComm>(routed), r.settings,
+                                             r.clock, r.ui);
+  });
+  test::RecordingComm& due = rig.Kept<test::RecordingComm>();
+  test::TempDir& dir = rig.dir;
+  Settings& settings = rig.settings;
+  QtUi& ui = rig.ui;
   const std::string config = "\\C\\4\r\n";
   dir.Write("KV.CFG", config);
-  PortMap ports(dir.File("KVPORTS.CFG"));
-  ports.Override(4, terminal.path());
-  RoutedComm routed(
-      ports, [](const std::string& device) { return std::make_unique<QtCommControl>(device); });
-  test::RecordingComm due(routed);
-  SteadyClock clock;
-  Settings settings;
-  QtUi ui;
-  ui.RegisterView<Verbindungstest, VerbindungstestView>();
-  Verbindungstest verbindungstest(due, settings, clock, ui);
   StartWindows windows;
-  windows.Verbindungstest = &verbindungstest;
+  windows.Verbindungstest = &rig.window;
   Start start(settings, ui, windows, dir.File("KV.CFG"));
   start.Load();
   StartView main_window(start, ui);
@@ -279,10 +257,8 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   QObject::connect(&person, &QTimer::timeout, [&] {
     const double t = static_cast<double>(elapsed.elapsed()) / 1000.0;
     QDialog* open = OpenConnectionTestWindow();
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      boxes.push_back({box->text(), t, due.openings.size()});
-      box->accept();
-      return;
+    if (QApplication::activeModalWidget() != nullptr && test::OpenBox() != nullptr) {
+      return;  // the box is the watchdog's to hand over
     }
     seen_open = seen_open || open != nullptr;
     if (seen_open && open == nullptr && boxes.empty()) {
@@ -315,6 +291,11 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
       open->accept();
     }
   });
+  rig.on_box = [&](QMessageBox& box) {
+    boxes.push_back(
+        {box.text(), static_cast<double>(elapsed.elapsed()) / 1000.0, due.openings.size()});
+    box.accept();
+  };
   person.start(10);
   elapsed.start();
   main_window.Entry("MenuVerb")->trigger();
@@ -338,13 +319,8 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
 
 // Screen readers and GUI tests find every label by its German name and its control name.
 TEST(VerbindungstestView, EveryLabelCarriesItsNameAndCaption) {
-  test::QtApp();
-  test::FakeClock clock;
-  test::FakeComm due(clock);
-  Settings settings;
-  QtUi ui;
-  Verbindungstest window(due, settings, clock, ui);
-  VerbindungstestView view(window, ui, nullptr);
+  FailingPortRig rig(OnFailingPort);
+  VerbindungstestView& view = rig.view();
   const struct {
     const char* name;
     const char* accessible;

@@ -12,6 +12,7 @@
 #include "sim/sim_port.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -23,60 +24,50 @@ using test::RecordingUi;
 const char* const kNotAccepted = "Achtung: Modem hat Daten nicht angenommen!";
 const char* const kEngineRefused = "Modem antwortet nicht oder falsch: Prozedur abgebrochen!";
 
-SimConfig Config(const std::string& name) {
-  std::string error;
-  auto config = ParseSimName(name, true, &error);
-  if (!config) {
-    throw std::runtime_error(name + ": " + error);
-  }
-  return *config;
+using ModemRig = test::WindowRig<Modem>;
+
+// The window on its own port to one simulated modem; settings 9600, odd parity: the modem's line.
+ModemRig::Maker ModemOn(const std::string& name) {
+  return [name](ModemRig& r) {
+    return std::make_unique<Modem>(r.Port(name), r.settings, r.clock, r.ui, r.Sleeper());
+  };
 }
 
-// The window on its own port to one simulated modem.
-struct Bench {
-  explicit Bench(const std::string& name) : device(Config(name)) {}
-  void Show() {
-    modem.ClearClose();
-    modem.Load();
-    modem.Activate();
-  }
-  void FillBoth() {
-    modem.TAKZ.text = "012";
-    modem.TDAT.text = "181226";
-    modem.TUHR.text = "0930";
-    modem.TMST.text = "00001234";
-    modem.TPAR.text = "0017";
-    modem.TBEW.text = "";
-    modem.TMEW.text = "12.5";
-  }
+void Show(ModemRig& rig) {
+  rig.window.ClearClose();
+  rig.window.Load();
+  rig.window.Activate();
+}
 
-  FakeClock clock;
-  RecordingUi ui{clock};
-  Settings settings;  // 9600, odd parity: the modem's line
-  SimDevice device;
-  SimPort port{device, clock};
-  Modem modem{port, settings, clock, ui, [this](double seconds) { clock.Advance(seconds); }};
-};
+void FillBoth(Modem& modem) {
+  modem.TAKZ.text = "012";
+  modem.TDAT.text = "181226";
+  modem.TUHR.text = "0930";
+  modem.TMST.text = "00001234";
+  modem.TPAR.text = "0017";
+  modem.TBEW.text = "";
+  modem.TMEW.text = "12.5";
+}
 
 TEST(ModemWindowOnSimulatedModem, SendsBothMessagesAndShowsTheAnswers) {
-  Bench bench("sim:MODEM");
-  bench.Show();
-  bench.FillBoth();
-  EXPECT_TRUE(bench.modem.SendClock());
-  EXPECT_EQ(Lines(bench.modem.datanz.text),
+  ModemRig bench(ModemOn("sim:MODEM"));
+  Show(bench);
+  FillBoth(bench.window);
+  EXPECT_TRUE(bench.window.SendClock());
+  EXPECT_EQ(Lines(bench.window.datanz.text),
             (std::vector<std::string>{"PC -> Modem  S", "PC <- Modem  A",
                                       "PC -> Modem  *012 181226 0930<CR>", "PC <- Modem  A"}));
-  EXPECT_TRUE(bench.modem.SendValue());
+  EXPECT_TRUE(bench.window.SendValue());
   EXPECT_EQ(
-      Lines(bench.modem.datanz.text),
+      Lines(bench.window.datanz.text),
       (std::vector<std::string>{"PC -> Modem  S", "PC <- Modem  A",
                                 "PC -> Modem  #00001234: 0017    12.5 <CR>", "PC <- Modem  A"}));
   EXPECT_TRUE(bench.ui.messages.empty());
-  EXPECT_EQ(bench.device.units(),
+  EXPECT_EQ(bench.device().units(),
             (std::vector<Bytes>{"S", "*012 181226 0930\r", "S", "#00001234: 0017    12.5 \r"}));
   // One opening for both.
-  EXPECT_EQ(bench.device.openings(), 1);
-  EXPECT_TRUE(bench.device.attached());
+  EXPECT_EQ(bench.device().openings(), 1);
+  EXPECT_TRUE(bench.device().attached());
 }
 
 TEST(ModemWindowOnSimulatedModem, EachFailureShowsTheEnginesMessageThenTheWindowsAndKeepsThePort) {
@@ -108,67 +99,67 @@ TEST(ModemWindowOnSimulatedModem, EachFailureShowsTheEnginesMessageThenTheWindow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench bench(c.name);
-    bench.Show();
-    bench.FillBoth();
-    EXPECT_EQ(bench.modem.SendClock(), c.messages.empty());
+    ModemRig bench(ModemOn(c.name));
+    Show(bench);
+    FillBoth(bench.window);
+    EXPECT_EQ(bench.window.SendClock(), c.messages.empty());
     EXPECT_EQ(bench.ui.messages, c.messages);
-    const auto lines = Lines(bench.modem.datanz.text);
+    const auto lines = Lines(bench.window.datanz.text);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), c.last_lines);
-    EXPECT_TRUE(bench.device.attached());
-    EXPECT_TRUE(bench.modem.Command2.enabled && bench.modem.Command3.enabled);
+    EXPECT_TRUE(bench.device().attached());
+    EXPECT_TRUE(bench.window.Command2.enabled && bench.window.Command3.enabled);
   }
 }
 
 TEST(ModemWindowOnSimulatedModem, DtrPulseShowsTheModemsText) {
-  Bench bench("sim:MODEM");
-  bench.Show();
-  bench.FillBoth();
-  ASSERT_TRUE(bench.modem.SendClock());
-  const int steps = bench.device.steps();
-  EXPECT_TRUE(bench.modem.DtrPulse());
-  EXPECT_EQ(Lines(bench.modem.datanz.text),
+  ModemRig bench(ModemOn("sim:MODEM"));
+  Show(bench);
+  FillBoth(bench.window);
+  ASSERT_TRUE(bench.window.SendClock());
+  const int steps = bench.device().steps();
+  EXPECT_TRUE(bench.window.DtrPulse());
+  EXPECT_EQ(Lines(bench.window.datanz.text),
             (std::vector<std::string>{"PC <- Modem  RLX-Modem 2400<CR>",
                                       "PC <- Modem  Leitung frei<CR>", "PC <- Modem  BEREIT<CR>"}));
   EXPECT_TRUE(bench.ui.messages.empty());
   // Nothing went out on the line.
-  EXPECT_EQ(bench.device.steps(), steps);
+  EXPECT_EQ(bench.device().steps(), steps);
   // The modem still takes messages afterwards.
-  EXPECT_TRUE(bench.modem.SendValue());
+  EXPECT_TRUE(bench.window.SendValue());
 }
 
 TEST(ModemWindowOnSimulatedModem, VerlassenAndTheCloseBoxFreeThePortForTheNextWindow) {
-  Bench bench("sim:MODEM");
-  bench.Show();
-  EXPECT_TRUE(bench.device.attached());
-  bench.modem.Command1Click();
-  EXPECT_TRUE(bench.modem.CloseRequested());
-  EXPECT_FALSE(bench.device.attached());
+  ModemRig bench(ModemOn("sim:MODEM"));
+  Show(bench);
+  EXPECT_TRUE(bench.device().attached());
+  bench.window.Command1Click();
+  EXPECT_TRUE(bench.window.CloseRequested());
+  EXPECT_FALSE(bench.device().attached());
 
-  bench.Show();
-  EXPECT_TRUE(bench.device.attached());
-  bench.modem.CloseBox();
-  EXPECT_TRUE(bench.modem.CloseRequested());
-  EXPECT_FALSE(bench.device.attached());
-  SimPort next(bench.device, bench.clock);
+  Show(bench);
+  EXPECT_TRUE(bench.device().attached());
+  bench.window.CloseBox();
+  EXPECT_TRUE(bench.window.CloseRequested());
+  EXPECT_FALSE(bench.device().attached());
+  SimPort next(bench.device(), bench.clock);
   EXPECT_NO_THROW(next.Open());
 }
 
 TEST(ModemWindowOnSimulatedModem, ABusyPortIsReportedAndNothingIsOffered) {
-  Bench bench("sim:MODEM");
-  SimPort other(bench.device, bench.clock);
+  ModemRig bench(ModemOn("sim:MODEM"));
+  SimPort other(bench.device(), bench.clock);
   other.Open();
-  bench.Show();
+  Show(bench);
   ASSERT_EQ(bench.ui.messages.size(), 1u);
   EXPECT_EQ(bench.ui.messages[0].rfind("COM1: lässt sich nicht öffnen!", 0), 0u);
-  EXPECT_FALSE(bench.modem.Command2.enabled || bench.modem.Command3.enabled ||
-               bench.modem.Command4.enabled);
-  bench.FillBoth();
-  EXPECT_FALSE(bench.modem.SendClock());
-  EXPECT_EQ(bench.device.steps(), 0);
-  bench.modem.Command1Click();
-  EXPECT_TRUE(bench.modem.CloseRequested());
+  EXPECT_FALSE(bench.window.Command2.enabled || bench.window.Command3.enabled ||
+               bench.window.Command4.enabled);
+  FillBoth(bench.window);
+  EXPECT_FALSE(bench.window.SendClock());
+  EXPECT_EQ(bench.device().steps(), 0);
+  bench.window.Command1Click();
+  EXPECT_TRUE(bench.window.CloseRequested());
   EXPECT_TRUE(other.IsOpen());  // the other owner keeps its port
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
+
 #include "link/scripted_peer.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -34,9 +37,20 @@ const char* const kMew =
 
 const Answer kA = {{"A", 0.01}};
 
-class ModemTest : public ::testing::Test {
+using ModemRig = test::WindowRig<Modem>;
+
+class ModemTest : public ::testing::Test, protected ModemRig {
  protected:
-  ModemTest() {
+  ModemTest()
+      : ModemRig([this](ModemRig& r) {
+          return std::make_unique<Modem>(r.Make<FakeComm>(r.clock), r.settings, r.clock, r.ui,
+                                         [this](double seconds) {
+                                           ++sleeps;
+                                           clock.Advance(seconds);
+                                         });
+        }),
+        comm(Kept<FakeComm>()),
+        modem(window) {
     settings.BaudRate = "4800";
     settings.Parity = "E";
     settings.ComPort = "2";
@@ -78,15 +92,9 @@ class ModemTest : public ::testing::Test {
     return found;
   }
 
-  FakeClock clock;
-  FakeComm comm{clock};
-  RecordingUi ui{clock};
-  Settings settings;
+  FakeComm& comm;
+  Modem& modem;
   int sleeps = 0;
-  Modem modem{comm, settings, clock, ui, [this](double seconds) {
-                ++sleeps;
-                clock.Advance(seconds);
-              }};
 };
 
 TEST(ModemDigitFieldTest, CountsExactlyAndTakesOnlyDigits) {
@@ -101,7 +109,7 @@ TEST(ModemDigitFieldTest, CountsExactlyAndTakesOnlyDigits) {
       {"١٢٣", 3, false},  // Arabic-Indic digits are not "0" to "9"
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Modem::IsDigitField(c.text, c.n), c.expected) << '"' << c.text << "\" " << c.n;
+    EXPECT_EQ(IsDigitField(c.text, c.n), c.expected) << '"' << c.text << "\" " << c.n;
   }
 }
 
@@ -646,10 +654,11 @@ TEST_F(ModemTest, Command3BecomesTheDefaultOnceAValueFieldChangesUntilShownAgain
   modem.ClearClose();
   Show();
   EXPECT_FALSE(modem.Command3.is_default);
+  Modem& shown = modem;
   for (void (Modem::*change)() :
        {&Modem::TMSTChange, &Modem::TPARChange, &Modem::TBEWChange, &Modem::TMEWChange}) {
     modem.Command3.is_default = false;
-    (modem.*change)();
+    (shown.*change)();
     EXPECT_TRUE(modem.Command3.is_default);
   }
 }

@@ -1,5 +1,6 @@
 #include "modem/modem_view.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -17,38 +19,20 @@
 #include "sim/sim_port.h"
 #include "support/accessible_names.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 
 namespace kv {
 namespace {
 
-SimConfig ModemConfig() {
-  auto config = ParseSimName("sim:MODEM");
-  if (!config) {
-    throw std::runtime_error("sim:MODEM");
-  }
-  return *config;
-}
+using ModemViewRig = test::WindowRig<Modem, ModemView>;
 
 // The window in real time against the simulated modem in this process.
-struct ViewBench {
-  ViewBench() {
-    test::QtApp();
-    ui.RegisterView<Modem, ModemView>();
-  }
-  SteadyClock clock;
-  QtUi ui;
-  Settings settings;
-  SimDevice device{ModemConfig()};
-  SimPort port{device, clock};
-  Modem modem{port, settings, clock, ui};
-};
-
-QDialog* OpenModemWindow() {
-  return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+std::unique_ptr<Modem> MakeModem(ModemViewRig& r) {
+  return std::make_unique<Modem>(r.Port("sim:MODEM"), r.settings, r.clock, r.ui);
 }
 
 TEST(ModemView, EveryControlIsNamedAndDescribed) {
-  ViewBench bench;
+  ModemViewRig bench(MakeModem);
   struct Expected {
     const char* name;
     const char* accessible;
@@ -71,9 +55,8 @@ TEST(ModemView, EveryControlIsNamedAndDescribed) {
   };
   QString title;
   std::vector<std::string> problems;
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = OpenModemWindow();
-    ASSERT_NE(dialog, nullptr);
+  bench.ShowWindow([&](QDialog& open) {
+    QDialog* dialog = &open;
     title = dialog->windowTitle();
     test::ExpectEveryControlNamed(dialog);
     for (const Expected& c : controls) {
@@ -102,23 +85,21 @@ TEST(ModemView, EveryControlIsNamedAndDescribed) {
     }
     dialog->reject();
   });
-  bench.ui.ShowModal(bench.modem);
   EXPECT_EQ(title, QStringLiteral("Modem-RLX"));
   EXPECT_TRUE(problems.empty()) << problems.front();
   // The close box closed the port as Verlassen does.
-  EXPECT_FALSE(bench.device.attached());
+  EXPECT_FALSE(bench.device().attached());
 }
 
 TEST(ModemView, TypingAValueMakesCommand3TheDefaultAndEnterSendsIt) {
-  ViewBench bench;
+  ModemViewRig bench(MakeModem);
   bool default_before = true;
   bool default_after = false;
   QString traffic;
   QString shown_value;
   bool focus_on_point = false;
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = OpenModemWindow();
-    ASSERT_NE(dialog, nullptr);
+  bench.ShowWindow([&](QDialog& open) {
+    QDialog* dialog = &open;
     auto* command3 = dialog->findChild<QPushButton*>(QStringLiteral("Command3"));
     ASSERT_NE(command3, nullptr);
     default_before = command3->isDefault();
@@ -139,26 +120,24 @@ TEST(ModemView, TypingAValueMakesCommand3TheDefaultAndEnterSendsIt) {
     focus_on_point = dialog->focusWidget() == dialog->findChild<QLineEdit*>(QStringLiteral("TMST"));
     dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
   });
-  bench.ui.ShowModal(bench.modem);
   EXPECT_FALSE(default_before);
   EXPECT_TRUE(default_after);
   EXPECT_EQ(traffic, QStringLiteral("PC -> Modem  S\nPC <- Modem  A\n"
                                     "PC -> Modem  #00001234: 0017    12.5 <CR>\nPC <- Modem  A"));
   EXPECT_EQ(shown_value, QStringLiteral(" 12.5"));
   EXPECT_TRUE(focus_on_point);
-  EXPECT_FALSE(bench.device.attached());
-  EXPECT_TRUE(bench.modem.CloseRequested());
+  EXPECT_FALSE(bench.device().attached());
+  EXPECT_TRUE(bench.window.CloseRequested());
 }
 
 // Screen readers, voice control and test tools set a box's text through the accessibility
 // interface, without a key press: the program takes that text as typed.
 TEST(ModemView, TextSetThroughTheAccessibilityInterfaceIsWhatIsSent) {
-  ViewBench bench;
+  ModemViewRig bench(MakeModem);
   QString traffic;
   bool default_after = false;
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = OpenModemWindow();
-    ASSERT_NE(dialog, nullptr);
+  bench.ShowWindow([&](QDialog& open) {
+    QDialog* dialog = &open;
     const auto set = [&](const char* name, const char* text) {
       auto* edit = dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
       QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value,
@@ -173,36 +152,47 @@ TEST(ModemView, TextSetThroughTheAccessibilityInterfaceIsWhatIsSent) {
     traffic = dialog->findChild<QPlainTextEdit*>(QStringLiteral("datanz"))->toPlainText();
     dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
   });
-  bench.ui.ShowModal(bench.modem);
-  EXPECT_EQ(bench.modem.TAKZ.text, "012");
+  EXPECT_EQ(bench.window.TAKZ.text, "012");
   EXPECT_TRUE(default_after);
   EXPECT_EQ(traffic, QStringLiteral("PC -> Modem  S\nPC <- Modem  A\n"
                                     "PC -> Modem  #00001234: 0017    12.5 <CR>\nPC <- Modem  A"));
 }
 
 TEST(ModemView, AStopMovesTheFocusToTheFieldAtFault) {
-  ViewBench bench;
+  ModemViewRig bench(MakeModem);
   bool focus_on_parameter = false;
-  QTimer::singleShot(0, [&] {
-    QDialog* dialog = OpenModemWindow();
-    ASSERT_NE(dialog, nullptr);
+  bench.ShowWindow([&](QDialog& open) {
+    QDialog* dialog = &open;
     auto* point = dialog->findChild<QLineEdit*>(QStringLiteral("TMST"));
     point->setFocus();
     point->insert(QStringLiteral("00001234"));
     // The box about the parameter is answered at once.
-    QTimer::singleShot(0, [] {
-      if (auto* box = QApplication::activeModalWidget(); box != nullptr) {
-        qobject_cast<QDialog*>(box)->accept();
-      }
-    });
+    bench.on_box = [](QMessageBox& box) { box.accept(); };
     dialog->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
     focus_on_parameter =
         dialog->focusWidget() == dialog->findChild<QLineEdit*>(QStringLiteral("TPAR"));
     dialog->reject();
   });
-  bench.ui.ShowModal(bench.modem);
   EXPECT_TRUE(focus_on_parameter);
-  EXPECT_EQ(bench.device.steps(), 0);
+  EXPECT_EQ(bench.device().steps(), 0);
+  EXPECT_EQ(bench.boxes,
+            QStringList{QStringLiteral("Das Feld Parameter muss vier Ziffern enthalten!")});
+}
+
+// The rig's watchdog: a box the test did not ask for fails the test at once, with its text, and is
+// closed, so the test goes on to its end instead of waiting for a person.
+TEST(WindowRigWatchdog, AnUnexpectedBoxFailsTheTestAndTheWindowGoesOn) {
+  ModemViewRig bench(MakeModem);
+  bool went_on = false;
+  EXPECT_NONFATAL_FAILURE(bench.ShowWindow([&](QDialog& dialog) {
+    dialog.findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+    went_on = true;
+    dialog.reject();
+  }),
+                          "unexpected message box: Das Feld MST-Nr. muss acht Ziffern enthalten!");
+  EXPECT_TRUE(went_on);
+  EXPECT_EQ(bench.boxes.size(), 1);
+  EXPECT_EQ(test::OpenDialog(QStringLiteral("Modem")), nullptr);
 }
 
 }  // namespace

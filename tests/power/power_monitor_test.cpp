@@ -18,6 +18,7 @@
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 
 namespace kv {
 namespace {
@@ -57,9 +58,16 @@ std::vector<std::string> LogLines(const std::string& text) {
 }
 
 // A KV III on the fake port: "A" to every call, the next scripted reply to every power request.
-class PowerMonitorTest : public ::testing::Test {
+using PowerMonitorRig = test::WindowRig<PowerMonitor>;
+
+class PowerMonitorTest : public ::testing::Test, protected PowerMonitorRig {
  protected:
-  PowerMonitorTest() {
+  PowerMonitorTest()
+      : PowerMonitorRig([](PowerMonitorRig& r) {
+          return std::make_unique<PowerMonitor>(r.Make<FakeComm>(r.clock), r.settings, r.clock,
+                                                r.ui, r.dir.File("PowerManagementLog.txt"));
+        }),
+        comm(Kept<FakeComm>()) {
     comm.peer = [this](FakeComm& c, const std::string& written) {
       if (written == "S") {
         c.Deliver("A", 0.01);
@@ -94,12 +102,7 @@ class PowerMonitorTest : public ::testing::Test {
     EXPECT_FALSE(comm.IsOpen());
   }
 
-  FakeClock clock;
-  RecordingUi ui{clock};
-  FakeComm comm{clock};
-  Settings settings;
-  TempDir dir;
-  PowerMonitor window{comm, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+  FakeComm& comm;
   std::vector<std::string> requests;
   std::function<Bytes(int n)> reply;
 };

@@ -21,6 +21,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -36,16 +37,18 @@ QDialog* OpenPowerMonitor() {
   return nullptr;
 }
 
-struct PowerMonitorViewTest : ::testing::Test {
-  PowerMonitorViewTest() { test::QtApp(); }
+using PowerMonitorViewRig = test::WindowRig<PowerMonitor, PowerMonitorView>;
 
-  SteadyClock clock;
-  SimDevice device{SimConfig{}};
-  SimPort due{device, clock};
-  Settings settings;  // 9600,E on COM1, as the device listens
-  QtUi ui;
-  test::TempDir dir;
-  PowerMonitor window{due, settings, clock, ui, dir.File("PowerManagementLog.txt")};
+// The window in real time on COM1 at 9600,E, as the simulated device listens.
+struct PowerMonitorViewTest : ::testing::Test, PowerMonitorViewRig {
+  PowerMonitorViewTest()
+      : PowerMonitorViewRig([](PowerMonitorViewRig& r) {
+          return std::make_unique<PowerMonitor>(r.Port("sim:KV3"), r.settings, r.clock, r.ui,
+                                                r.dir.File("PowerManagementLog.txt"));
+        }),
+        due(Kept<CommControl>()) {}
+
+  CommControl& due;
 };
 
 TEST_F(PowerMonitorViewTest, NamesEveryControlAndShowsTheDesignState) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace kv {
 namespace {
 
@@ -73,6 +76,21 @@ TEST(DisplayFormats, FollowTheirDigitRules) {
   for (const auto& [value, text] : temperature) {
     EXPECT_EQ(TemperatureText(value), text) << value;
   }
+}
+
+// The helpers take any 32-bit value, not only the 16-bit fields of a reply: the ends of the range
+// give their digits, with no overflow on the way (the sanitizer would stop the test).
+TEST(DisplayFormats, HoldForEveryValueOfTheirType) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(PercentText(kMin), "214748364.8%");
+  EXPECT_EQ(PercentText(kMax), "214748364.7%");
+  EXPECT_EQ(VoltText(kMin), "2147483.648V");
+  EXPECT_EQ(VoltText(kMax), "2147483.647V");
+  EXPECT_EQ(TemperatureText(kMin), "-2147483748°C");
+  EXPECT_EQ(TemperatureText(kMax), " 2147483547°C");
+  EXPECT_EQ(ChargeStateText(kMin), "???");
+  EXPECT_EQ(ChargeStateText(kMax), "???");
 }
 
 TEST(ChargeStateText, NamesTheTenStates) {

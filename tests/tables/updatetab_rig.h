@@ -1,7 +1,7 @@
 #pragma once
 // The table update window on a simulated Kelvane in virtual time: its own port to the device,
-// the connection test window on another port to the same device, and a file chooser that
-// answers from a list.
+// the connection test window on another port to the same device, and the rig's file chooser
+// that answers from a list.
 
 #include <deque>
 #include <functional>
@@ -16,6 +16,7 @@
 #include "support/chooser_stub.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
+#include "support/window_rig.h"
 #include "tables/updatetab.h"
 
 namespace kv::test {
@@ -23,7 +24,7 @@ namespace kv::test {
 // A port control that lets the test see every write before it goes to the real one.
 class TappedComm final : public CommControl {
  public:
-  explicit TappedComm(std::unique_ptr<CommControl> inner) : inner_(std::move(inner)) {}
+  explicit TappedComm(CommControl& inner) : inner_(&inner) {}
   void SetSettings(std::string_view settings) override { inner_->SetSettings(settings); }
   void SetCommPort(int port) override { inner_->SetCommPort(port); }
   bool IsOpen() const override { return inner_->IsOpen(); }
@@ -48,29 +49,37 @@ class TappedComm final : public CommControl {
   std::function<void()> on_close;  // before an open port closes
 
  private:
-  std::unique_ptr<CommControl> inner_;
+  CommControl* inner_;
 };
 
 inline std::string TableData(const std::string& name) {
   return std::string(KV_TEST_DATA_DIR) + "/tables/" + name;
 }
 
-struct UpdatetabRig {
+using UpdatetabWindowRig = WindowRig<updatetab>;
+
+// The window on its own tapped port to the named device and the connection test window on
+// another port to the same device, on COM1 and the device's own dialogue line, so that the first
+// probe finds it.
+inline UpdatetabWindowRig::Maker UpdatetabOn(const std::string& device_name) {
+  return [device_name](UpdatetabWindowRig& r) {
+    r.settings.ComPort = "1";
+    r.settings.BaudRate = "9600";
+    r.settings.Parity = "E";
+    auto& duep = r.Make<TappedComm>(r.Port(device_name));
+    auto& verbindungstest = r.Make<Verbindungstest>(r.Port(device_name), r.settings, r.clock, r.ui);
+    return std::make_unique<updatetab>(duep, r.settings, r.clock, r.ui, verbindungstest, r.chooser);
+  };
+}
+
+// The window shown, with what its tests do to it as the user would.
+struct UpdatetabRig : UpdatetabWindowRig {
   explicit UpdatetabRig(const std::string& device_name)
-      : name(device_name),
-        duep(OpenSimPort(name, clock, devices)),
-        due(OpenSimPort(name, clock, devices)),
-        verbindungstest(*due, settings, clock, ui),
-        chooser(settings),
-        window(duep, settings, clock, ui, verbindungstest, chooser) {
-    settings.ComPort = "1";
-    // The simulated device's own dialogue line, so that the first probe finds it.
-    settings.BaudRate = "9600";
-    settings.Parity = "E";
+      : UpdatetabWindowRig(UpdatetabOn(device_name)),
+        duep(Kept<TappedComm>()),
+        verbindungstest(Kept<Verbindungstest>()) {
     ui.ShowModal(window);
   }
-
-  SimDevice& device() { return devices.DeviceFor(name); }
 
   // Ticks the three boxes with the given files, as the user would.
   void Load(const std::string& mes, const std::string& par, const std::string& zuo) {
@@ -90,16 +99,8 @@ struct UpdatetabRig {
            window.ChPar.enabled && window.ChZuo.enabled;
   }
 
-  std::string name;
-  FakeClock clock;
-  RecordingUi ui{clock};
-  Settings settings;
-  SimRegistry devices;
-  TappedComm duep;
-  std::unique_ptr<CommControl> due;
-  Verbindungstest verbindungstest;
-  ChooserStub chooser;
-  updatetab window;
+  TappedComm& duep;
+  Verbindungstest& verbindungstest;
 };
 
 }  // namespace kv::test

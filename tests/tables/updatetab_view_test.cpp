@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "sim/sim_port.h"
 #include "support/qt_app.h"
+#include "support/qt_window_rig.h"
 #include "tables/updatetab_rig.h"
 
 namespace kv {
@@ -29,35 +30,24 @@ class ChooserStubView final : public QtDialogView {
   void Render() override {}
 };
 
-struct ViewRig {
-  ViewRig() {
-    test::QtApp();
-    settings.ComPort = "1";
-    ui.RegisterView<ChooserStub, ChooserStubView>();
-    ui.RegisterView<updatetab, UpdatetabView>();
-    logic.Load();
-    view = std::make_unique<UpdatetabView>(logic, ui, nullptr);
-  }
-  template <class W>
-  W* Find(const char* name) {
-    return view->findChild<W*>(QString::fromUtf8(name));
-  }
+using UpdatetabViewRig = test::WindowRig<updatetab, UpdatetabView>;
 
-  SteadyClock clock;
-  SimRegistry devices;
-  std::unique_ptr<CommControl> duep = OpenSimPort("sim:KV3", clock, devices);
-  std::unique_ptr<CommControl> due = OpenSimPort("sim:KV3", clock, devices);
-  Settings settings;
-  QtUi ui;
-  Verbindungstest verbindungstest{*due, settings, clock, ui};
-  ChooserStub chooser{settings};
-  updatetab logic{*duep, settings, clock, ui, verbindungstest, chooser};
-  std::unique_ptr<UpdatetabView> view;
-};
+// The window in real time on COM1 to a simulated KV 3, its view made but not shown, the chooser
+// on screen answering from the rig's list.
+std::unique_ptr<updatetab> MakeUpdatetab(UpdatetabViewRig& r) {
+  r.settings.ComPort = "1";
+  r.ui.RegisterView<ChooserStub, ChooserStubView>();
+  auto& duep = r.Port("sim:KV3");
+  auto& verbindungstest = r.Make<Verbindungstest>(r.Port("sim:KV3"), r.settings, r.clock, r.ui);
+  auto window =
+      std::make_unique<updatetab>(duep, r.settings, r.clock, r.ui, verbindungstest, r.chooser);
+  window->Load();
+  return window;
+}
 
 TEST(UpdatetabView, EveryControlCarriesItsNameAndCaption) {
-  ViewRig rig;
-  EXPECT_EQ(rig.view->windowTitle(), QStringLiteral("Update Tabellen"));
+  UpdatetabViewRig rig(MakeUpdatetab);
+  EXPECT_EQ(rig.view().windowTitle(), QStringLiteral("Update Tabellen"));
   const struct {
     const char* name;
     const char* caption;
@@ -86,7 +76,7 @@ TEST(UpdatetabView, EveryControlCarriesItsNameAndCaption) {
 }
 
 TEST(UpdatetabView, BoxClicksLoadThroughTheChooserAndStartFollows) {
-  ViewRig rig;
+  UpdatetabViewRig rig(MakeUpdatetab);
   rig.chooser.answers = {TableData("good.zuo"), TableData("good.mes"), TableData("good.par")};
   rig.Find<QCheckBox>("ChZuo")->click();
   EXPECT_EQ(rig.Find<QLineEdit>("Go")->text(),
@@ -94,7 +84,7 @@ TEST(UpdatetabView, BoxClicksLoadThroughTheChooserAndStartFollows) {
   rig.Find<QCheckBox>("ChMes")->click();
   rig.Find<QCheckBox>("ChPar")->click();
   EXPECT_EQ(rig.chooser.filters, (std::vector<std::string>{"*.zuo", "*.mes", "*.par"}));
-  EXPECT_TRUE(rig.logic.ChMes.checked && rig.logic.ChPar.checked && rig.logic.ChZuo.checked);
+  EXPECT_TRUE(rig.window.ChMes.checked && rig.window.ChPar.checked && rig.window.ChZuo.checked);
   EXPECT_TRUE(rig.Find<QPushButton>("TabStart")->isEnabled());
   // Unticking by hand: no chooser, Start off again.
   rig.Find<QCheckBox>("ChPar")->click();
@@ -105,27 +95,27 @@ TEST(UpdatetabView, BoxClicksLoadThroughTheChooserAndStartFollows) {
 }
 
 TEST(UpdatetabView, ShowsProgressAndLeaveClosesTheWindow) {
-  ViewRig rig;
-  rig.logic.Go.text = ">>>>>";
-  rig.logic.Fortschritt.value = 12;
-  rig.logic.Fortschritt.text = UploadProgressText(12, 64, 3.2, 7.0);
-  rig.view->Render();
+  UpdatetabViewRig rig(MakeUpdatetab);
+  rig.window.Go.text = ">>>>>";
+  rig.window.Fortschritt.value = 12;
+  rig.window.Fortschritt.text = UploadProgressText(12, 64, 3.2, 7.0);
+  rig.view().Render();
   EXPECT_EQ(rig.Find<QLineEdit>("Go")->text(), QStringLiteral(">>>>>"));
   EXPECT_EQ(rig.Find<QProgressBar>("Fortschritt")->value(), 12);
   EXPECT_EQ(rig.Find<QProgressBar>("Fortschritt")->maximum(), 64);
   EXPECT_EQ(rig.Find<QLabel>("FortschrittText")->text(),
             QString::fromUtf8("12 von 64 Blöcken, 0:03 vergangen, noch etwa 0:07"));
   rig.Find<QPushButton>("TabEnd")->click();
-  EXPECT_TRUE(rig.logic.CloseRequested());
+  EXPECT_TRUE(rig.window.CloseRequested());
 }
 
 TEST(UpdatetabView, GoSpansBoxesAndButtonsAndHoldsEveryMark) {
-  ViewRig rig;
-  rig.logic.Go.text = std::string(36, '>');
-  rig.logic.Fortschritt.value = 64;
-  rig.logic.Fortschritt.text = UploadProgressText(64, 64, 12.0, std::nullopt);
-  rig.view->Render();
-  rig.view->show();
+  UpdatetabViewRig rig(MakeUpdatetab);
+  rig.window.Go.text = std::string(36, '>');
+  rig.window.Fortschritt.value = 64;
+  rig.window.Fortschritt.text = UploadProgressText(64, 64, 12.0, std::nullopt);
+  rig.view().Render();
+  rig.view().show();
   QApplication::processEvents();
   const QRect go = rig.Find<QLineEdit>("Go")->geometry();
   const QRect box = rig.Find<QCheckBox>("ChMes")->geometry();
@@ -134,7 +124,7 @@ TEST(UpdatetabView, GoSpansBoxesAndButtonsAndHoldsEveryMark) {
   EXPECT_GE(go.right(), start.right());
   QLineEdit* field = rig.Find<QLineEdit>("Go");
   EXPECT_GE(field->contentsRect().width() - 8,
-            field->fontMetrics().horizontalAdvance(QString::fromStdString(rig.logic.Go.text)));
+            field->fontMetrics().horizontalAdvance(QString::fromStdString(rig.window.Go.text)));
   // The bar and its text have their own rows below Go.
   EXPECT_GE(rig.Find<QProgressBar>("Fortschritt")->geometry().top(), go.bottom());
   EXPECT_GE(rig.Find<QLabel>("FortschrittText")->geometry().top(), go.bottom());

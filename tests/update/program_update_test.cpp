@@ -14,6 +14,7 @@
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/window_rig.h"
 #include "update/program_fixtures.h"
 #include "update/update_texts.h"
 
@@ -28,49 +29,44 @@ const std::string kKv1Refused(update_texts::kKv1Refused);
 const std::string kDeviceChanged(update_texts::kDeviceChanged);
 
 // One update window against a simulated device in virtual time, the connection test on its own
-// port to the same device.
+// port to the same device, the program file in the rig's folder as the chooser's answer.
 template <class W>
-struct Bench {
+typename test::WindowRig<W>::Maker ProgramUpdateOn(const std::string& name) {
+  return [name](test::WindowRig<W>& r) {
+    r.settings.BaudRate = "9600";
+    r.settings.Parity = "E";
+    auto& due = r.Port(name);
+    auto& verbindungstest =
+        r.template Make<Verbindungstest>(r.Port(name), r.settings, r.clock, r.ui);
+    return std::make_unique<W>(due, r.settings, r.clock, r.ui, verbindungstest, r.chooser);
+  };
+}
+
+template <class W>
+struct Bench : test::WindowRig<W> {
   explicit Bench(const std::string& name, const Bytes& file, const char* file_name)
-      : device(MakeDevice(name)) {
-    dir.Write(file_name, file);
-    chooser.answer = dir.File(file_name);
-    settings.BaudRate = "9600";
-    settings.Parity = "E";
+      : test::WindowRig<W>(ProgramUpdateOn<W>(name)), device(&test::WindowRig<W>::device()) {
+    this->dir.Write(file_name, file);
+    this->chooser.answer = this->dir.File(file_name);
   }
   // Loads the file through the chooser; true when the window took it.
   bool Load() {
-    window.ChPro.checked = true;
-    window.ChProClick();
-    return window.ProStart.enabled;
+    this->window.ChPro.checked = true;
+    this->window.ChProClick();
+    return this->window.ProStart.enabled;
   }
   ProgramUpdateEnd Run() {
-    window.ProStartClick();
-    return window.LastEnd();
+    this->window.ProStartClick();
+    return this->window.LastEnd();
   }
   // The three controls given back and the port closed.
-  bool Released() const {
-    return window.proEnd.enabled && window.ProStart.enabled && window.ChPro.enabled &&
-           !due.IsOpen();
+  bool Released() {
+    return this->window.proEnd.enabled && this->window.ProStart.enabled &&
+           this->window.ChPro.enabled && !due().IsOpen();
   }
+  CommControl& due() { return this->template Kept<CommControl>(0); }
 
-  static std::unique_ptr<SimDevice> MakeDevice(const std::string& name) {
-    std::string error;
-    auto config = ParseSimName(name, true, &error);
-    EXPECT_TRUE(config) << error;
-    return std::make_unique<SimDevice>(config ? *config : SimConfig{});
-  }
-
-  std::unique_ptr<SimDevice> device;
-  test::TempDir dir;
-  test::FakeClock clock;
-  test::RecordingUi ui{clock};
-  Settings settings;
-  SimPort due{*device, clock};
-  SimPort test_port{*device, clock};
-  Verbindungstest verbindungstest{test_port, settings, clock, ui};
-  test::ChooserStub chooser{settings};
-  W window{due, settings, clock, ui, verbindungstest, chooser};
+  SimDevice* device;
 };
 
 Bytes Kv2File() {
@@ -338,11 +334,11 @@ void ExpectPortAtMessage(const char* device, const Bytes& file, const char* file
   Bench<W> b(device, file, file_name);
   ASSERT_TRUE(b.Load()) << device;
   std::vector<bool> open;
-  b.ui.on_message = [&](const std::string&) { open.push_back(b.due.IsOpen()); };
+  b.ui.on_message = [&](const std::string&) { open.push_back(b.due().IsOpen()); };
   b.Run();
   EXPECT_EQ(b.ui.messages, messages) << device;
   EXPECT_EQ(open, std::vector<bool>(messages.size(), open_while_shown)) << device;
-  EXPECT_FALSE(b.due.IsOpen()) << device;
+  EXPECT_FALSE(b.due().IsOpen()) << device;
 }
 
 TEST(ProgramUpdatePortAtMessage, RefusalsShowBeforeTheClose) {
