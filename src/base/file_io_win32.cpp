@@ -269,10 +269,12 @@ void WriteIntoDevice(const std::string& target, const Bytes& content, const std:
 bool PutInPlace(const std::string& temp, const std::string& target) {
   const std::wstring from = Wide(temp);
   const std::wstring to = Wide(target);
-  if (::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    // Keeps the target's attributes and security, and leaves it whole when it fails.
-    return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                          nullptr, nullptr) != 0;
+  // A rename over the target, never a removal of it first: ReplaceFileW, where the system does it
+  // in steps, left a killed writer's target missing. The new file takes the old one's attributes
+  // (hidden, archive); a read-only one was refused before.
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    ::SetFileAttributesW(from.c_str(), attributes);
   }
   return ::MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -7,12 +7,8 @@
 
 #include "base/errors.h"
 #include "link/line_settings.h"
-
-#if defined(Q_OS_UNIX)
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
-#endif
+#include "link/port_map.h"
+#include "link/serial_line.h"
 
 namespace kv {
 namespace {
@@ -34,8 +30,24 @@ QSerialPort::Parity ToQtParity(char parity) {
 
 }  // namespace
 
+namespace {
+
+NativePortHandle Native(QSerialPort& port) {
+#if defined(Q_OS_WIN)
+  return reinterpret_cast<NativePortHandle>(port.handle());
+#else
+  return static_cast<NativePortHandle>(port.handle());
+#endif
+}
+
+}  // namespace
+
 QtCommControl::QtCommControl(std::string device) : device_(std::move(device)) {
+#if defined(Q_OS_WIN)
+  port_.setPortName(QString::fromStdString(WindowsPortPath(device_)));
+#else
   port_.setPortName(QString::fromStdString(device_));
+#endif
 }
 
 QtCommControl::~QtCommControl() {
@@ -75,14 +87,10 @@ bool QtCommControl::IsOpen() const {
 
 bool QtCommControl::IsPseudoTerminal() {
 #if defined(Q_OS_LINUX)
-  struct stat st {};
-  if (fstat(static_cast<int>(port_.handle()), &st) == 0 && S_ISCHR(st.st_mode)) {
-    // Unix98 pseudo-terminal slaves have the majors 136 to 143.
-    const unsigned dev_major = major(st.st_rdev);
-    return dev_major >= 136 && dev_major <= 143;
-  }
-#endif
+  return kv::IsPseudoTerminal(Native(port_));
+#else
   return false;
+#endif
 }
 
 void QtCommControl::Apply() {
@@ -158,11 +166,9 @@ void QtCommControl::Write(std::string_view bytes) {
       Fail("Senden fehlgeschlagen");
     }
   }
-#if defined(Q_OS_UNIX)
   // The driver may still hold the bytes; wait until they are on the wire, so that a close or a
   // change of line settings right after cannot cut them off.
-  tcdrain(port_.handle());
-#endif
+  DrainOutput(Native(port_));
   if (pty_) {
     const auto line = ParseLineSettings(settings_);
     const int bits = 1 + line->data_bits + (line->parity == 'N' ? 0 : 1) + line->stop_bits;

@@ -102,6 +102,22 @@ TEST(PortMap, NoFileMeansDefaults) {
 }
 
 // A KVPORTS.CFG that is there but cannot be read must not send the opening to the default port.
+TEST(PortMap, WindowsOpensComPortsByTheirDeviceName) {
+  const struct {
+    const char* device;
+    const char* opened;
+  } cases[] = {
+      {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"},
+      {"com7", "\\\\.\\com7"}, {"\\\\.\\COM7", "\\\\.\\COM7"},
+      {"COM", "COM"},          {"COM1x", "COM1x"},
+      {"sim:KV3", "sim:KV3"},  {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"XCOM1", "XCOM1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsPortPath(c.device), c.opened) << c.device;
+  }
+}
+
 TEST(LineSettings, TextsTakenApart) {
   const auto dialogue = ParseLineSettings("4800,E,7,1");
   ASSERT_TRUE(dialogue);

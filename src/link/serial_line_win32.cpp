@@ -1,0 +1,17 @@
+// The serial line on the Windows calls.
+#include <windows.h>
+
+#include "link/serial_line.h"
+
+namespace kv {
+
+bool IsPseudoTerminal(NativePortHandle /*handle*/) {
+  return false;
+}
+
+void DrainOutput(NativePortHandle handle) {
+  // On a communications port this returns when the driver's transmit buffer is empty.
+  ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle));
+}
+
+}  // namespace kv
