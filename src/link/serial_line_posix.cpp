@@ -1,6 +1,7 @@
 // The serial line on the POSIX terminal calls.
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #endif
@@ -21,6 +22,10 @@ bool IsPseudoTerminal(NativePortHandle handle) {
   static_cast<void>(handle);
 #endif
   return false;
+}
+
+bool MayReadAndWrite(const std::string& device) {
+  return ::access(device.c_str(), R_OK | W_OK) == 0;
 }
 
 void DrainOutput(NativePortHandle handle) {
