@@ -30,6 +30,8 @@ class QtCommControl final : public CommControl {
   // On a pseudo-terminal: waits until the bytes written would have left a real line.
   void WaitOnWire();
   [[noreturn]] void Fail(const char* what);
+  // Why the last operation failed, in German; error_number is errno right after it.
+  std::string Reason(int error_number) const;
 
   std::string device_;
   std::string settings_ = "9600,n,8,1";
