@@ -11,6 +11,7 @@
 #if defined(__linux__)
 #include <sys/stat.h>
 
+#include "power/power_texts.h"
 #include "support/file_size_limit.h"
 #endif
 
@@ -174,7 +175,7 @@ TEST_F(PowerMonitorTest, PresetIsReadAsANumberAndSentOnce) {
     window.CPresetClick();
     EXPECT_EQ(window.PresetLevel, c.level);
     if (c.refused) {
-      EXPECT_EQ(ui.messages, std::vector<std::string>{PowerMonitor::PresetRangeText()});
+      EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(power_texts::kPresetRange)});
     } else {
       EXPECT_TRUE(ui.messages.empty());
     }
@@ -535,7 +536,7 @@ TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
   PowerMonitor window{comm, settings, clock, ui, dir.File("missing/PowerManagementLog.txt")};
   window.Load();
   window.MonitorStartClick();
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogOpenFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
             std::string::npos);
   EXPECT_FALSE(window.Monitoring());
@@ -555,7 +556,7 @@ TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
     const FileSizeLimit limit(kHeader.size() + 10);
     Tick();
   }
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogWriteFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogWriteFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
   ExpectIdle();
   EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
@@ -569,7 +570,7 @@ TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNot
     const FileSizeLimit limit(20);
     window.MonitorStartClick();
   }
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogHeaderFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogHeaderFailed(window.LogPath())});
   EXPECT_EQ(ui.messages[0], dir.File("PowerManagementLog.txt") +
                                 " lässt sich nicht schreiben: Überwachung nicht gestartet!");
   ExpectIdle();
@@ -582,7 +583,7 @@ TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNot
 TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOnce) {
   ASSERT_EQ(::mkfifo(dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
   window.MonitorStartClick();
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogOpenFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
             std::string::npos);
   ExpectIdle();
