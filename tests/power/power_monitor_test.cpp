@@ -11,10 +11,10 @@
 #if defined(__linux__)
 #include <sys/stat.h>
 
-#include "power/power_texts.h"
 #include "support/file_size_limit.h"
 #endif
 
+#include "power/power_texts.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
