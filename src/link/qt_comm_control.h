@@ -30,6 +30,8 @@ class QtCommControl final : public CommControl {
   // On a pseudo-terminal: waits until the bytes written would have left a real line.
   void WaitOnWire();
   [[noreturn]] void Fail(const char* what);
+  // The line hung up: a pulled adapter, the far end of a pseudo-terminal closed.
+  bool HungUp();
 
   std::string device_;
   std::string settings_ = "9600,n,8,1";
