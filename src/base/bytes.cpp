@@ -130,4 +130,16 @@ std::size_t CharacterCount(std::string_view utf8) {
   return count;
 }
 
+unsigned ByteSum(std::string_view bytes) {
+  unsigned sum = 0;
+  for (const char c : bytes) {
+    sum += Byte(c);
+  }
+  return sum % 256;
+}
+
+char CheckByte(std::string_view bytes) {
+  return Char((256 - ByteSum(bytes)) % 256);
+}
+
 }  // namespace kv

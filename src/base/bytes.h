@@ -24,6 +24,11 @@ constexpr char Char(unsigned value) {
   return static_cast<char>(static_cast<unsigned char>(value));
 }
 
+// The sum of the byte values modulo 256.
+unsigned ByteSum(std::string_view bytes);
+// The check byte that makes `bytes` and itself add up to 0 modulo 256.
+char CheckByte(std::string_view bytes);
+
 // Windows-1252 bytes to UTF-8. The five code points that 1252 leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, so nothing is lost.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -6,6 +6,31 @@
 
 namespace kv {
 
+bool IsDigitField(std::string_view text, std::size_t n) {
+  if (text.size() != n) {
+    return false;
+  }
+  for (const char c : text) {
+    if (!IsDigit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int HexDigitValue(char c, HexLetters letters) {
+  if (IsDigit(c)) {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (letters == HexLetters::kAnyCase && c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
 double NumberInText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') {

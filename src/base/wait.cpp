@@ -1,6 +1,8 @@
 #include "base/wait.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace kv {
 
@@ -35,6 +37,18 @@ WaitEnd WaitUntil(const WaitSources& sources, double start, double limit,
 
 WaitEnd Pause(const WaitSources& sources, double seconds, const bool* abort) {
   return WaitUntil(sources, sources.clock.Now(), seconds, {}, abort);
+}
+
+Sleeper ThreadSleeper() {
+  return
+      [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+}
+
+void HoldStill(Clock& clock, const Sleeper& sleep, double seconds) {
+  const double start = clock.Now();
+  for (double passed = 0.0; (passed = clock.Now() - start) < seconds;) {
+    sleep(std::max(seconds - passed, kMinSleep));
+  }
 }
 
 }  // namespace kv

@@ -39,4 +39,14 @@ WaitEnd WaitUntil(const WaitSources& sources, double start, double limit,
 // A pause of `seconds` from now that only the abort request ends early.
 WaitEnd Pause(const WaitSources& sources, double seconds, const bool* abort = nullptr);
 
+// Sleeps the thread for up to `seconds` without serving the event loop. Tests give one that lets
+// virtual time pass.
+using Sleeper = std::function<void(double seconds)>;
+Sleeper ThreadSleeper();
+
+// The one wait that serves no event: `seconds` from now on `clock`, slept through `sleep`, for a
+// moment the window must stand still (the modem's DTR pulse). Sleeps again when a sleep ends
+// early.
+void HoldStill(Clock& clock, const Sleeper& sleep, double seconds);
+
 }  // namespace kv

@@ -37,7 +37,6 @@ void Dateiwahl::OpenChooser() {
     Text2.text = settings_.ChooserPath;
   }
   settings_.ChooserPath.clear();
-  SetPattern(Text1.text);
   Label1.caption.clear();
   Command2.caption = "Abbrechen";
 }

@@ -33,7 +33,7 @@ struct FolderEntry {
   bool current = false;
 };
 
-// The file chooser (FileChooser). Callers set ChooserFilter and, if they like, a proposal in
+// The file chooser. Callers set ChooserFilter and, if they like, a proposal in
 // ChooserPath, show this window modally and read ChooserPath afterwards: "" means nothing was
 // chosen. The folder of the last confirmed relative name is remembered in ChooserDrive and
 // ChooserFolder, so the next opening starts there. One object serves the whole run; its lists keep
@@ -92,8 +92,5 @@ class Dateiwahl final : public Window {
   ChooserFileSystem& files_;
   bool created_ = false;
 };
-
-// The logic of the window under the name its operations are known by.
-using FileChooser = Dateiwahl;
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "exchange/datenaustausch.h"
 
 #include "base/errors.h"
+#include "base/number_text.h"
 #include "base/timeouts.h"
 #include "exchange/measured_values.h"
 #include "tables/mes_table.h"
@@ -65,15 +66,7 @@ bool Datenaustausch::CheckDigits(std::string_view text, std::size_t n) {
   if (text.empty()) {
     return true;
   }
-  if (text.size() != n) {
-    return false;
-  }
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
+  return IsDigitField(text, n);
 }
 
 void Datenaustausch::DisableButtons() {
@@ -140,22 +133,20 @@ ExchangeResult Datenaustausch::Exchange(std::string_view request, bool multi_fra
   return result;
 }
 
-void Datenaustausch::SingleQuery(std::string_view request, bool multi_frame, bool show,
-                                 bool first_entry_only) {
+void Datenaustausch::SingleQuery(std::string_view request, ReplyFrames frames, Display display) {
   const Operation running(*this);
   const Scoped<Running> single(running_, Running::kSingle);
   last_end_ = QueryEnd::kAnswered;
   DisableButtons();
   traffic_.Clear();
-  const ExchangeResult result = Exchange(request, multi_frame);
-  if (show) {
+  const ExchangeResult result = Exchange(request, frames == ReplyFrames::kMany);
+  if (display != Display::kTrafficOnly) {
     // Abruf Z hands the display the skipped first character and one entry.
-    ShowValues(first_entry_only ? result.data.substr(0, 24) + kCR : result.data);
+    ShowValues(display == Display::kFirstEntry ? result.data.substr(0, 24) + kCR : result.data);
     if (ValuesShown) {
       ValuesShown();
     }
   }
-  running_ = Running::kIdle;
   EnableButtons();
 }
 
@@ -171,7 +162,7 @@ void Datenaustausch::Abruf_YClick() {
   if (!AKZ.text.empty()) {
     ui_.Message(std::string(kAkzNotice));
   }
-  SingleQuery(ZRequest(), false, true, true);
+  SingleQuery(ZRequest(), ReplyFrames::kOne, Display::kFirstEntry);
 }
 
 void Datenaustausch::EinzelabrufClick() {
@@ -186,17 +177,18 @@ void Datenaustausch::EinzelabrufClick() {
   if (!AKZ.text.empty() && !MST.text.empty()) {
     ui_.Message(std::string(kAkzNotice));
   }
-  const bool multi_frame = MST.text.empty() || Par.text.empty();
-  SingleQuery(JRequest(), multi_frame, true, false);
+  // Without a point or without a parameter, the device answers in several frames.
+  const bool several = MST.text.empty() || Par.text.empty();
+  SingleQuery(JRequest(), several ? ReplyFrames::kMany : ReplyFrames::kOne, Display::kValues);
 }
 
 void Datenaustausch::SammelabrufClick() {
-  SingleQuery("P", true, true, false);
+  SingleQuery("P", ReplyFrames::kMany, Display::kValues);
 }
 
 void Datenaustausch::ZeitabrufClick() {
   // The time shows in the traffic log only.
-  SingleQuery("T", false, false, false);
+  SingleQuery("T", ReplyFrames::kOne, Display::kTrafficOnly);
 }
 
 void Datenaustausch::Zyklischer_AbrufClick() {
@@ -217,7 +209,6 @@ void Datenaustausch::Zyklischer_AbrufClick() {
     // From the end of one display to the start of the next query; Abbruch ends it at once.
     port_.Pause(timeouts::kCyclicPause, &AbortRequested);
   }
-  running_ = Running::kIdle;
   EnableButtons();
 }
 

@@ -111,7 +111,14 @@ class Datenaustausch final : public Window {
   // The three field checks in order; shows the first failure's message.
   bool CheckFields();
   // One exchange of a single query, from disabling the buttons to enabling them again.
-  void SingleQuery(std::string_view request, bool multi_frame, bool show, bool first_entry_only);
+  // How many reply frames a query collects, and what of the reply the display shows.
+  enum class ReplyFrames { kOne, kMany };
+  enum class Display {
+    kTrafficOnly,  // the time query: its reply shows in the traffic log only
+    kValues,       // every entry
+    kFirstEntry,   // Abruf Z: the first entry alone
+  };
+  void SingleQuery(std::string_view request, ReplyFrames frames, Display display);
   ExchangeResult Exchange(std::string_view request, bool multi_frame);
   // The buttons as the running query leaves them.
   void RestoreButtons();

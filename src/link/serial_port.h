@@ -38,6 +38,8 @@ class SerialPort {
   // One read of everything the port holds now.
   Bytes ReadInput();
   bool IsOpen() const { return comm_.IsOpen(); }
+  // Raises or drops DTR; a port without the line (a pseudo-terminal) throws PortError.
+  void SetDtr(bool on) { comm_.SetDtr(on); }
 
   // The one wait (base/wait.h) on this port: sleeps until the port's next byte is due, an event
   // comes, or the deadline; `ready` is asked after each wake-up.

@@ -10,7 +10,7 @@ namespace kv {
 
 Bytes BlockFrame(char letter, std::uint16_t address, std::string_view data) {
   if (data.size() > kMaxBlockData) {
-    throw std::length_error("block of more than 256 data bytes");
+    throw std::length_error("block of more than " + std::to_string(kMaxBlockData) + " data bytes");
   }
   Bytes frame;
   frame.reserve(kBlockHeaderSize + data.size());
@@ -21,11 +21,7 @@ Bytes BlockFrame(char letter, std::uint16_t address, std::string_view data) {
   frame.push_back(Char(address >> 8));
   frame.push_back(Char(address & 0xFF));
   frame.push_back(Char(data.size() % 256));
-  unsigned sum = 0;
-  for (const char c : frame) {
-    sum += Byte(c);
-  }
-  frame.push_back(Char((256 - sum % 256) % 256));
+  frame.push_back(CheckByte(frame));
   frame.append(data);
   return frame;
 }

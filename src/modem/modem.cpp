@@ -1,8 +1,6 @@
 #include "modem/modem.h"
 
-#include <chrono>
 #include <initializer_list>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,10 +10,6 @@
 
 namespace kv {
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 constexpr double kLargestPoint = 16777215.0;
 constexpr double kLargestParameter = 999.0;
@@ -45,14 +39,8 @@ class ButtonsOff {
 
 }  // namespace
 
-Modem::Sleeper Modem::ThreadSleeper() {
-  return
-      [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
-}
-
 Modem::Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui, Sleeper sleeper)
-    : due_(Due),
-      settings_(settings),
+    : settings_(settings),
       clock_(clock),
       ui_(ui),
       sleeper_(std::move(sleeper)),
@@ -71,18 +59,6 @@ std::string Modem::PortUnavailableText() const {
 
 std::string Modem::DtrRefusedText() {
   return "DTR lässt sich an dieser Schnittstelle nicht schalten: Sendebefehl abgebrochen!";
-}
-
-bool Modem::IsDigitField(std::string_view text, std::size_t n) {
-  if (text.size() != n) {
-    return false;
-  }
-  for (const char c : text) {
-    if (!IsDigit(c)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 Bytes Modem::BuildClockMessage() const {
@@ -253,13 +229,10 @@ bool Modem::DtrPulse() {
   log_.Clear();
   dtr_refused_ = false;
   try {
-    due_.SetDtr(false);
-    // The one wait that does not serve the event loop: the window stands still for the pulse.
-    const double start = clock_.Now();
-    for (double passed = 0.0; (passed = clock_.Now() - start) < timeouts::kDtrPulse;) {
-      sleeper_(timeouts::kDtrPulse - passed);
-    }
-    due_.SetDtr(true);
+    port_.SetDtr(false);
+    // The window stands still for the pulse: no event is served while DTR is low.
+    HoldStill(clock_, sleeper_, timeouts::kDtrPulse);
+    port_.SetDtr(true);
   } catch (const PortError&) {
     dtr_refused_ = true;
     ui_.Message(DtrRefusedText());

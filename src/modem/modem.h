@@ -10,6 +10,7 @@
 #include "base/controls.h"
 #include "base/settings.h"
 #include "base/ui.h"
+#include "base/wait.h"
 #include "link/comm_control.h"
 #include "link/dialogue.h"
 #include "link/serial_port.h"
@@ -22,12 +23,8 @@ namespace kv {
 // when the window loads and stays open until the window is left.
 class Modem final : public Window {
  public:
-  // Sleeps the thread without serving the event loop (the DTR pulse). Tests give one that lets
-  // virtual time pass.
-  using Sleeper = std::function<void(double seconds)>;
-  static Sleeper ThreadSleeper();
-
-  // Due is the window's own port control.
+  // Due is the window's own port control; `sleeper` sleeps through the DTR pulse without
+  // serving the event loop.
   Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui,
         Sleeper sleeper = ThreadSleeper());
 
@@ -79,8 +76,6 @@ class Modem final : public Window {
   bool SendValue();
   bool DtrPulse();
 
-  // True when the text has exactly n characters, each a digit.
-  static bool IsDigitField(std::string_view text, std::size_t n);
   // "*" AKZ blank date blank time CR, from the boxes as they are.
   Bytes BuildClockMessage() const;
   // "#" MST ": " parameter blank rating blank value blank CR, from the boxes as they are.
@@ -102,7 +97,6 @@ class Modem final : public Window {
   // Sends one message through the modem dialogue; true when the answer is "A".
   bool Send(const Bytes& message);
 
-  CommControl& due_;
   Settings& settings_;
   Clock& clock_;
   Ui& ui_;

@@ -3,23 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/number_text.h"
 #include "base/timeouts.h"
 
 namespace kv {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
 
 // The decimal digits of the magnitude, without a sign.
 // Wide enough for every 32-bit value and for the temperature's offset below the smallest one.
@@ -44,7 +32,7 @@ PowerRequest BuildPowerRequest(std::int16_t PresetLevel) {
 std::int16_t PowerField(std::string_view four) {
   unsigned value = 0;
   for (const char c : four.substr(0, 4)) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c, HexLetters::kAnyCase);
     if (digit < 0) {
       break;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/number_text.h"
+
 namespace kv {
 namespace {
 
@@ -25,19 +27,6 @@ std::optional<int> ReadNumber(std::string_view text) {
   return value;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 std::optional<Bytes> Unescape(std::string_view text) {
   Bytes out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -48,8 +37,8 @@ std::optional<Bytes> Unescape(std::string_view text) {
     if (i + 2 >= text.size()) {
       return std::nullopt;
     }
-    const int high = HexDigit(text[i + 1]);
-    const int low = HexDigit(text[i + 2]);
+    const int high = HexDigitValue(text[i + 1], HexLetters::kAnyCase);
+    const int low = HexDigitValue(text[i + 2], HexLetters::kAnyCase);
     if (high < 0 || low < 0) {
       return std::nullopt;
     }

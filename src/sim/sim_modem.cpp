@@ -11,6 +11,7 @@
 // DTR: when the PC has held DTR off for at least half a second and switches it on again, the
 // modem starts afresh and sends its text lines, each ended by CR, a moment apart. Only an
 // in-process port passes DTR on (a pseudo-terminal has no modem-control lines).
+#include "base/number_text.h"
 #include "sim/sim_device.h"
 
 namespace kv {
@@ -20,10 +21,6 @@ namespace {
 constexpr std::size_t kLongestMessage = 256;
 // The shortest DTR drop the modem takes as a reset.
 constexpr double kDtrReset = 0.5;
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 bool DigitsAt(const Bytes& text, std::size_t from, std::size_t count) {
   for (std::size_t i = from; i < from + count; ++i) {

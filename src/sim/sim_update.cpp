@@ -45,12 +45,8 @@ std::size_t DataLength(const Bytes& header) {
 }
 
 bool HeaderSound(const Bytes& block) {
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < kHeaderSize; ++i) {
-    sum += Byte(block[i]);
-  }
   return Byte(block[1]) == 0x13 && Byte(block[2]) == 0x58 && Byte(block[3]) == 0x00 &&
-         sum % 256 == 0;
+         ByteSum(std::string_view(block).substr(0, kHeaderSize)) == 0;
 }
 
 unsigned Address(const Bytes& block) {

@@ -1,11 +1,10 @@
 #include "tables/bcd_pack.h"
 
+#include "base/number_text.h"
+
 namespace kv {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 unsigned DigitValue(char c) {
   return static_cast<unsigned>(c - '0');
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/number_text.h"
 #include "tables/table_reader.h"
 
 namespace kv {
@@ -9,7 +10,8 @@ namespace {
 
 // "-" or a blank, then four digits.
 bool IsDifferenz(std::string_view field) {
-  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') && IsDigits(field.substr(1), 4);
+  return field.size() == 5 && (field[0] == '-' || field[0] == ' ') &&
+         IsDigitField(field.substr(1), 4);
 }
 
 constexpr std::string_view kDifferenzDetail =
@@ -28,10 +30,10 @@ constexpr FieldRule kOfficeName{'A',
                                 0,
                                 true};
 constexpr FieldRule kOfficeCode{'Z', "Amtskennzeichen",
-                                [](std::string_view f) { return IsDigits(f, 3); },
+                                [](std::string_view f) { return IsDigitField(f, 3); },
                                 ", Amtskennzeichen muss aus drei Ziffern bestehen!"};
 constexpr FieldRule kPointNumber{'N', "Messstellennummer",
-                                 [](std::string_view f) { return IsDigits(f, 8); },
+                                 [](std::string_view f) { return IsDigitField(f, 8); },
                                  ", Messstellennummer muss aus 8 Ziffern bestehen!"};
 constexpr FieldRule kDifferenz{'D', "Differenz", IsDifferenz, kDifferenzDetail};
 constexpr FieldRule kSecondDifferenz{'M', "Differenz", IsDifferenz, kDifferenzDetail};

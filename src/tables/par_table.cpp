@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/number_text.h"
 #include "tables/table_reader.h"
 
 namespace kv {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr FieldRule kNumber{
     'P', "Parameternummer",
-    [](std::string_view f) { return IsDigits(f, 4) && DigitsValue(f) <= 1023; },
+    [](std::string_view f) { return IsDigitField(f, 4) && DigitsValue(f) <= 1023; },
     ", Parameternummer muss aus 4 Ziffern bestehen (0000...1023!"};
 constexpr FieldRule kName{'T',
                           "Parameterbezeichnung",

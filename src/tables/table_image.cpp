@@ -4,6 +4,7 @@
 
 #include "tables/bcd_pack.h"
 #include "tables/kv3_blocks.h"
+#include "tables/tables_texts.h"
 
 namespace kv {
 namespace {
@@ -34,14 +35,12 @@ bool CheckPointLimit(const Bytes& mes_table, Ui& ui) {
   if (points <= kMaxMeasuringPoints) {
     return true;
   }
-  ui.Message("Abbruch: Die Messstellentabelle enthält " + std::to_string(points) +
-             " Messstellen, eine Kelvane kann höchstens " + std::to_string(kMaxMeasuringPoints) +
-             " aufnehmen!");
+  ui.Message(tables_texts::TooManyPoints(points, kMaxMeasuringPoints));
   return false;
 }
 
 std::string Kv3RefusalMessage(const std::string& kv3_failure) {
-  return "Abbruch: Die Tabellen lassen sich nicht im KV3-Format aufbauen!\r\n" + kv3_failure;
+  return tables_texts::Kv3Refused(kv3_failure);
 }
 
 TableImages BuildTableImages(const Bytes& mes_table, const Bytes& par_table,
@@ -70,7 +69,7 @@ TableImages BuildTableImages(const Bytes& mes_table, const Bytes& par_table,
     kv3 += Kv3Fill(blocks[k].size());
   }
   if (kv3.size() > kMaxTableImageContent) {
-    ui.Message("Abbruch: Überlauffehler der Tabellen KV3!");
+    ui.Message(std::string(tables_texts::kKv3Overflow));
     return images;
   }
   SealImage(kv3, kKv3ChecksumStart);
@@ -83,7 +82,7 @@ TableImages BuildTableImages(const Bytes& mes_table, const Bytes& par_table,
   text += linked_mes_table;
   text += par_table;
   if (text.size() > kMaxTableImageContent) {
-    ui.Message("Abbruch: Überlauffehler der Tabellen!");
+    ui.Message(std::string(tables_texts::kOverflow));
     return images;
   }
   SealImage(text, kTextChecksumStart);

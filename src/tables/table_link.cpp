@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tables/par_table.h"
+#include "tables/tables_texts.h"
 
 namespace kv {
 namespace {
@@ -16,11 +17,6 @@ constexpr std::size_t kGroupSize = 4;
 // Offsets within a 25-byte MesTable point record.
 constexpr std::size_t kRecordZero = 23;
 constexpr std::size_t kRecordEnd = 24;
-
-constexpr const char* kParLinkFailure =
-    "Fehler bei der Verknüpfung der Parameter- mit der Zuordnungstabelle";
-constexpr const char* kMesLinkFailure =
-    "Fehler bei der Verknüpfung der Messstellen- mit der Zuordnungstabelle";
 
 std::string Shown(std::string_view bytes) {
   return Cp1252ToUtf8(bytes);
@@ -67,11 +63,11 @@ bool ParameterIndex::Defined(std::string_view number) const {
 
 bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui& ui) {
   if (zuo_table.size() < kMinTableSize) {
-    ui.Message("Abbruch(1): Zuordnungstabelle leer!");
+    ui.Message(std::string(tables_texts::kZuoEmptyBeforeCheck));
     return false;
   }
   if (par_table.size() < kMinTableSize) {
-    ui.Message("Abbruch(2): Parameterliste leer!");
+    ui.Message(std::string(tables_texts::kParEmpty));
     return false;
   }
   const ParameterIndex parameters(par_table);
@@ -79,7 +75,7 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
   while (record < zuo_table.size() && zuo_table[record] != '\0') {
     const std::size_t end = zuo_table.find('\0', record);
     if (end == Bytes::npos) {
-      ui.Message(kParLinkFailure);
+      ui.Message(std::string(tables_texts::kParLinkFailure));
       return false;
     }
     // A record shorter than its number holds no group.
@@ -87,9 +83,7 @@ bool CheckAssignedParameters(const Bytes& par_table, const Bytes& zuo_table, Ui&
       const std::string_view group =
           std::string_view(zuo_table).substr(at, std::min(kGroupSize, end - at));
       if (!parameters.Defined(group)) {
-        ui.Message("Abbruch: Die Parameternummer " + Shown(group) +
-                   " wird in der Zuordnungstabelle verwendet, ist in der Parameterliste aber "
-                   "nicht definiert!");
+        ui.Message(tables_texts::ParameterUndefined(Shown(group)));
         return false;
       }
     }
@@ -137,16 +131,15 @@ Bytes AssignmentIndex::Lookup(std::string_view number, Ui& ui) {
       if (!list.empty() && list.size() % kGroupSize == 0) {
         return list;
       }
-      ui.Message("Warnung: Fehler in der Zuordnung zur Messstellennummer " + Shown(number));
+      ui.Message(tables_texts::AssignmentFaulty(Shown(number)));
       return {};
     }
   }
   if (broken_end_) {
-    ui.Message(kMesLinkFailure);
+    ui.Message(std::string(tables_texts::kMesLinkFailure));
     return {};
   }
-  if (ui.Confirm("Warnung: Zur Messstellennummer " + Shown(number) +
-                 " wurde keine Zuordnung gefunden!")) {
+  if (ui.Confirm(tables_texts::AssignmentMissing(Shown(number)))) {
     return {};
   }
   return Bytes(kAssignmentCancelled);
@@ -158,11 +151,11 @@ Bytes LookupAssignment(std::string_view number, const Bytes& zuo_table, Ui& ui) 
 
 Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
   if (zuo_table.size() < kMinTableSize) {
-    ui.Message("Abbruch(3): Zuordnungstabelle leer!");
+    ui.Message(std::string(tables_texts::kZuoEmpty));
     return {};
   }
   if (mes_table.size() < kMinTableSize) {
-    ui.Message("Abbruch(4): Messstellentabelle leer!");
+    ui.Message(std::string(tables_texts::kMesEmptyAtStart));
     return {};
   }
   // The head: Tabellenstand 0 0.
@@ -170,7 +163,7 @@ Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
   const std::size_t head_end =
       stand_end == Bytes::npos ? Bytes::npos : mes_table.find('\0', stand_end + 1);
   if (head_end == Bytes::npos) {
-    ui.Message("Abbruch(5): Messstellentabelle leer!");
+    ui.Message(std::string(tables_texts::kMesEmpty));
     return {};
   }
 
@@ -184,14 +177,14 @@ Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
     const std::size_t code_end =
         name_end == Bytes::npos ? Bytes::npos : mes_table.find('\0', name_end + 1);
     if (code_end == Bytes::npos) {
-      ui.Message("Abbruch(6): Messstellentabelle fehlerhaft!");
+      ui.Message(std::string(tables_texts::kMesFaultyRecord));
       return {};
     }
     std::size_t record = code_end + 1;
     while (record < mes_table.size() && mes_table[record] != '\0') {
       if (record + kRecordEnd >= mes_table.size() || mes_table[record + kRecordZero] != '\0' ||
           Byte(mes_table[record + kRecordEnd]) != 255) {
-        ui.Message("Abbruch(7): Messstellentabelle fehlerhaft!");
+        ui.Message(std::string(tables_texts::kMesFaulty));
         return {};
       }
       const Bytes list =
@@ -205,7 +198,7 @@ Bytes LinkTables(const Bytes& mes_table, const Bytes& zuo_table, Ui& ui) {
       record += kRecordEnd + 1;
     }
     if (record >= mes_table.size()) {
-      ui.Message("Abbruch(7): Messstellentabelle fehlerhaft!");
+      ui.Message(std::string(tables_texts::kMesFaulty));
       return {};
     }
     // record is on the block end 0 0; a third 0 is the end of the table.

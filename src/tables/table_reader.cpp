@@ -3,16 +3,13 @@
 #include <array>
 
 #include "base/file_io.h"
+#include "base/number_text.h"
 #include "tables/device_charset.h"
 
 namespace kv {
 namespace {
 
 constexpr std::string_view kEndMarker = "/*/";
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The device code of every file byte, or -1 for one the display cannot show.
 const std::array<int, 256>& DeviceCodes() {
@@ -64,18 +61,6 @@ Bytes DigitsOnly(std::string_view text) {
     }
   }
   return Bytes(text);
-}
-
-bool IsDigits(std::string_view text, std::size_t size) {
-  if (text.size() != size) {
-    return false;
-  }
-  for (char c : text) {
-    if (!IsDigit(c)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 unsigned long DigitsValue(std::string_view digits) {

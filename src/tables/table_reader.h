@@ -28,8 +28,7 @@ Bytes LoadTableText(const std::string& path);
 // The text itself when every character is a digit, "" otherwise and for "".
 Bytes DigitsOnly(std::string_view text);
 
-// Whether the text holds `size` characters, all digits, and then its value.
-bool IsDigits(std::string_view text, std::size_t size);
+// The value of a field of digits (checked by IsDigitField of base/number_text.h).
 unsigned long DigitsValue(std::string_view digits);
 
 // The detail for a field that is missing, empty or not framed: the grammar's sentence (ending in

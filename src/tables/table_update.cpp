@@ -7,6 +7,7 @@
 #include "tables/par_table.h"
 #include "tables/table_link.h"
 #include "tables/table_reader.h"
+#include "tables/tables_texts.h"
 #include "tables/zuo_table.h"
 
 namespace kv {
@@ -16,7 +17,7 @@ Bytes LoadTableFile(const TableFileName& file, TableKind kind, Ui& ui) {
   try {
     text = LoadTableText(file.path);
   } catch (const FileError&) {
-    ui.Message("Fehler beim Lesen der Datei: " + file.shown + "!");
+    ui.Message(tables_texts::TableReadFailed(file.shown));
     return {};
   }
   switch (kind) {

@@ -6,6 +6,7 @@
 #include "base/timeouts.h"
 #include "link/update_session.h"
 #include "tables/table_image.h"
+#include "tables/tables_texts.h"
 
 namespace kv {
 namespace {
@@ -63,17 +64,17 @@ Reached ReachUpdateLine(TableUploadSite& site) {
     case SessionEnd::kReached:
       break;
     case SessionEnd::kPortFailure:
-      ui.Message(upload_text::kPortFailure);
+      ui.Message(std::string(tables_texts::kPortFailure));
       return {TableLayout::kText, UploadOutcome::kPortFailure};
     case SessionEnd::kNotConnected:
-      ui.Message(upload_text::kNotConnected);
+      ui.Message(std::string(tables_texts::kNotConnected));
       return {TableLayout::kText, UploadOutcome::kNotConnected};
     case SessionEnd::kModelRefused:
-      ui.Message(upload_text::kOldDevice);
+      ui.Message(std::string(tables_texts::kOldDevice));
       return {TableLayout::kText, UploadOutcome::kOldDevice};
     case SessionEnd::kNoAcknowledge:
-      ui.Message(upload_text::kNoSwitchOver);
-      ui.Message(upload_text::kNoSwitchOverHint);
+      ui.Message(std::string(tables_texts::kNoSwitchOver));
+      ui.Message(std::string(tables_texts::kNoSwitchOverHint));
       return {TableLayout::kText, UploadOutcome::kNoSwitchOver};
   }
   // Up to the layout choice a failing port has its own message, at once.
@@ -88,7 +89,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       return port_failed();
     }
     if (check != "N" && check != "A") {
-      ui.Message(upload_text::kCheckRefused);
+      ui.Message(std::string(tables_texts::kCheckRefused));
       return {TableLayout::kText, UploadOutcome::kCheckRefused};
     }
   }
@@ -103,7 +104,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       return {layout, std::nullopt};
     }
   }
-  ui.Message(upload_text::kOldDevice);
+  ui.Message(std::string(tables_texts::kOldDevice));
   return {TableLayout::kText, UploadOutcome::kOldDevice};
 }
 
@@ -111,13 +112,13 @@ Reached ReachUpdateLine(TableUploadSite& site) {
 UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& image) {
   UpdateLink& link = site.link;
   Ui& ui = site.ui;
-  const auto refuse = [&](const char* message, UploadOutcome outcome, int accepted) {
-    ui.Message(message);
+  const auto refuse = [&](std::string_view message, UploadOutcome outcome, int accepted) {
+    ui.Message(std::string(message));
     link.CloseQuietly();
     return Ended(outcome, layout, accepted);
   };
   if (Block(link, '2', timeouts::kEraseReply) != "A") {
-    return refuse(upload_text::kTransferRefused, UploadOutcome::kTransferRefused, 0);
+    return refuse(tables_texts::kTransferRefused, UploadOutcome::kTransferRefused, 0);
   }
   const std::uint16_t base = layout == TableLayout::kKv3 ? kKv3LayoutAddress : kTextLayoutAddress;
   const std::string_view bytes(image);
@@ -129,20 +130,20 @@ UploadResult SendImage(TableUploadSite& site, TableLayout layout, const Bytes& i
     const auto address = static_cast<std::uint16_t>(base + offset);
     if (link.SendBlock('P', address, bytes.substr(offset, kTableBlockSize),
                        timeouts::kTablePageReply) != "A") {
-      return refuse(upload_text::kBlockRefused, UploadOutcome::kBlockRefused, k);
+      return refuse(tables_texts::kBlockRefused, UploadOutcome::kBlockRefused, k);
     }
     if (site.block_accepted) {
       site.block_accepted(k + 1);
     }
   }
   if (Block(link, 'W', timeouts::kBlockReply) != "A") {
-    return refuse(upload_text::kChecksumRefused, UploadOutcome::kChecksumRefused, kTableBlocks);
+    return refuse(tables_texts::kChecksumRefused, UploadOutcome::kChecksumRefused, kTableBlocks);
   }
   // The device has its tables; what it says to these no longer matters.
   Block(link, 'L', timeouts::kLoadReply);
   Block(link, 'X', timeouts::kBlockReply);
   link.CloseQuietly();
-  ui.Message(upload_text::kDone);
+  ui.Message(std::string(tables_texts::kDone));
   site.Go.text.clear();
   return Ended(UploadOutcome::kDone, layout, kTableBlocks);
 }

@@ -46,32 +46,6 @@ struct UploadResult {
   int blocks_accepted = 0;
 };
 
-// The fixed texts of the upload's boxes.
-namespace upload_text {
-inline constexpr const char* kDone = "Tabellenupdate erfolgreich abgeschlossen!";
-inline constexpr const char* kPortFailure = "Abbruch: Fehler bei der Übertragung der Tabellen!";
-inline constexpr const char* kNotConnected =
-    "Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
-    "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
-    "COM-Port angeschlossen und eingeschaltet ist!";
-inline constexpr const char* kOldDevice =
-    "Abbruch: Geräte mit SW-Stand vor 3.0 können so nicht programmiert werden!\r\n"
-    "Bitte wenden Sie sich an den Hersteller.";
-inline constexpr const char* kNoSwitchOver =
-    "Abbruch der Programmierung(1): KV antwortet nicht oder falsch!";
-inline constexpr const char* kNoSwitchOverHint =
-    "Hinweis: Kelvanen mit einem SW-Stand vor 3.0\r\n"
-    "können mit diesem Programm keine neue Messstellentabelle\r\n"
-    "erhalten!";
-inline constexpr const char* kCheckRefused =
-    "Abbruch der Programmierung(2): KV antwortet nicht oder falsch!";
-inline constexpr const char* kTransferRefused =
-    "Abbruch der Programmierung(3): KV antwortet nicht oder falsch!";
-inline constexpr const char* kBlockRefused =
-    "Abbruch der Programmierung(4): KV antwortet nicht oder falsch!";
-inline constexpr const char* kChecksumRefused = "Abbruch der Programmierung(5): Checksummenfehler!";
-}  // namespace upload_text
-
 // What the upload works with: the window's update link, the run-wide record, the Ui, the
 // connection test window it shows when the device is not on the update line yet, and the
 // window's progress field Go, which gets its ">" marks.

@@ -5,25 +5,26 @@
 
 #include "base/errors.h"
 #include "base/transfer_progress.h"
+#include "tables/tables_texts.h"
 
 namespace kv {
 namespace {
 
 struct BoxFacts {
   const char* pattern;
-  const char* loading;
+  std::string_view loading;
 };
 
 BoxFacts FactsOf(TableKind box) {
   switch (box) {
     case TableKind::kMes:
-      return {"*.mes", "Messstellentabelle wird geladen ..."};
+      return {"*.mes", tables_texts::kLoadingMes};
     case TableKind::kPar:
-      return {"*.par", "Parameterliste wird geladen ..."};
+      return {"*.par", tables_texts::kLoadingPar};
     case TableKind::kZuo:
       break;
   }
-  return {"*.zuo", "Zuordnungstabelle wird geladen ..."};
+  return {"*.zuo", tables_texts::kLoadingZuo};
 }
 
 // While the device is silent the elapsed time is brought up to date at least this often.
@@ -37,7 +38,8 @@ constexpr double kBlockLineTime = (1 + 1 + 8 + 256 + 1) * 10.0 / 19200.0;
 
 std::string UploadProgressText(int accepted, int total, double elapsed,
                                std::optional<double> remaining) {
-  return TransferProgressText(accepted, total, "Blöcken", elapsed, remaining);
+  return TransferProgressText(accepted, total, std::string(tables_texts::kBlocksUnit), elapsed,
+                              remaining);
 }
 
 updatetab::updatetab(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
@@ -146,7 +148,7 @@ void updatetab::LoadTableFile(TableKind box) {
     }
   }
   if (check.checked) {
-    Go.text += " O.K.!";
+    Go.text += tables_texts::kLoaded;
   } else {
     Go.text.clear();
   }

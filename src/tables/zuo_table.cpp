@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/number_text.h"
 #include "tables/table_reader.h"
 
 namespace kv {
@@ -19,7 +20,7 @@ bool IsParameterList(std::string_view list) {
     }
     const std::string_view block = rest.substr(0, 4);
     rest.remove_prefix(4);
-    if (!IsDigits(block, 4) || DigitsValue(block) > 1023) {
+    if (!IsDigitField(block, 4) || DigitsValue(block) > 1023) {
       return false;
     }
     if (rest.empty()) {
@@ -34,7 +35,7 @@ bool IsParameterList(std::string_view list) {
 
 constexpr FieldRule kNumber{
     'N', "Messstellennummer",
-    [](std::string_view f) { return IsDigits(f, 8) && DigitsValue(f) <= kMaxZuoPointNumber; },
+    [](std::string_view f) { return IsDigitField(f, 8) && DigitsValue(f) <= kMaxZuoPointNumber; },
     ", Messstellennummer muss aus 8 Ziffern mit bestehen "
     "(00000000...15728639!"};
 constexpr FieldRule kList{'P', "Parameterliste", IsParameterList,

@@ -6,7 +6,9 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "base/number_text.h"
 #include "update/program_file.h"
+#include "update/update_texts.h"
 
 namespace kv {
 namespace {
@@ -24,8 +26,8 @@ bool TakeLine(std::string_view line, Bytes& image) {
   }
   std::vector<unsigned> record;
   for (std::size_t i = 1; i < line.size(); i += 2) {
-    const int high = HexDigitValue(line[i]);
-    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1]) : -1;
+    const int high = HexDigitValue(line[i], HexLetters::kUpperCase);
+    const int low = i + 1 < line.size() ? HexDigitValue(line[i + 1], HexLetters::kUpperCase) : -1;
     if (high < 0 || low < 0) {
       sound = false;
     }
@@ -60,16 +62,6 @@ bool TakeLine(std::string_view line, Bytes& image) {
 }
 
 }  // namespace
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
   Bytes image(kImageSize, '\0');
@@ -128,11 +120,7 @@ Bytes PackProgramRecords(const Bytes& image) {
   for (unsigned r = 0; r < 256; ++r) {
     Bytes record(1, Char(r));
     record.append(image, r * kPageSize, kPageSize);
-    unsigned sum = 0;
-    for (const char b : record) {
-      sum += Byte(b);
-    }
-    record.push_back(Char((256 - sum % 256) % 256));
+    record.push_back(CheckByte(record));
     if (r != 0) {
       for (char& b : record) {
         b = Char(ScrambleByte(static_cast<std::uint8_t>(Byte(b))));
@@ -156,22 +144,22 @@ PackOutcome PackFirmware(const std::string& TextQuelle, const std::string& TextZ
   } catch (const FileError& error) {
     // Opening and reading are told apart: a source that is there but fails to read is faulty.
     if (error.failure() == FileFailure::kOpen) {
-      ui.Message("Fehler beim Öffnen von " + TextQuelle + " !");
+      ui.Message(update_texts::PackerSourceMissing(TextQuelle));
       return PackOutcome::kOpenFailed;
     }
   }
   if (!image) {
-    ui.Message("Fehler beim Lesen der Datei " + TextQuelle + ".LDR !");
+    ui.Message(update_texts::PackerSourceUnreadable(TextQuelle));
     return PackOutcome::kSourceFaulty;
   }
   WriteFirmwareChecksum(*image);
   try {
     WriteFileAtomically(TextZiel + ".pr3", PackProgramRecords(*image));
   } catch (const FileError&) {
-    ui.Message("Fehler beim Schreiben der Datei " + TextZiel + ".pr3 !");
+    ui.Message(update_texts::PackerTargetUnwritable(TextZiel));
     return PackOutcome::kWriteFailed;
   }
-  ui.Message("Vorgang erfolgeich beendet !");
+  ui.Message(std::string(update_texts::kPackerDone));
   return PackOutcome::kPacked;
 }
 

@@ -12,9 +12,6 @@
 
 namespace kv {
 
-// 0 to 15 for "0".."9" and "A".."F", -1 for every other character (lower case included).
-int HexDigitValue(char c);
-
 // The 65536-byte program image of an LDR text, or nullopt when a line is faulty: no ":" at its
 // start, a missing or invalid hex digit, a record not adding up to 0 modulo 256, fewer than the
 // three record bytes that hold the load address, data running past 0xFFFF, or no end record.

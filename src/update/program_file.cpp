@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "update/update_texts.h"
 
 namespace kv {
 
@@ -47,11 +48,11 @@ ProgramLoad LoadProgramImage(const std::string& path, ProgramKind kind) {
   try {
     bytes = ReadFilePrefix(path, ProgramFileSize(kind));
   } catch (const FileError&) {
-    return {{}, ProgramLoadFailure::kRead, "Fehler beim Lesen der Datei " + path + "!"};
+    return {{}, ProgramLoadFailure::kRead, update_texts::ProgramReadFailed(path)};
   }
   if (bytes.size() < ProgramFileSize(kind)) {
     // Reading the fixed length fails on a shorter file.
-    return {{}, ProgramLoadFailure::kRead, "Fehler beim Lesen der Datei " + path + "!"};
+    return {{}, ProgramLoadFailure::kRead, update_texts::ProgramReadFailed(path)};
   }
   return ProgramImageFromBytes(std::move(bytes), path, kind);
 }
@@ -59,18 +60,14 @@ ProgramLoad LoadProgramImage(const std::string& path, ProgramKind kind) {
 ProgramLoad ProgramImageFromBytes(Bytes bytes, const std::string& path, ProgramKind kind) {
   const std::size_t size = ProgramFileSize(kind);
   if (bytes.size() != size) {
-    return {{}, ProgramLoadFailure::kSize, "Datei " + path + " fehlerhaft!"};
+    return {{}, ProgramLoadFailure::kSize, update_texts::ProgramSizeWrong(path)};
   }
   for (std::size_t i = kRecordSize; i < size; ++i) {
     bytes[i] = Char(UnscrambleByte(static_cast<std::uint8_t>(bytes[i])));
   }
   for (std::size_t r = 0; r < RecordCount(kind); ++r) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < kRecordSize; ++i) {
-      sum += Byte(bytes[r * kRecordSize + i]);
-    }
-    if (sum % 256 != 0) {
-      return {{}, ProgramLoadFailure::kChecksum, "Checksummenfehler in Datei " + path + "!"};
+    if (ByteSum(std::string_view(bytes).substr(r * kRecordSize, kRecordSize)) != 0) {
+      return {{}, ProgramLoadFailure::kChecksum, update_texts::ProgramChecksumWrong(path)};
     }
   }
   if (kind == ProgramKind::kKv2) {

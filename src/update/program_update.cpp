@@ -239,12 +239,12 @@ ProgramUpdateEnd ProgramUpdateWindow::Finish() {
 
 updatepro::updatepro(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
                      Window& Verbindungstest, Window& Dateiwahl)
-    : ProgramUpdateWindow(Kv2UpdatePlan(), update_texts::kKv2Caption, Duep, settings, clock, ui,
+    : ProgramUpdateWindow(Kv2UpdatePlan(), "Update Programm KV II", Duep, settings, clock, ui,
                           Verbindungstest, Dateiwahl) {}
 
 UpdateproKv3::UpdateproKv3(CommControl& Duep, Settings& settings, Clock& clock, Ui& ui,
                            Window& Verbindungstest, Window& Dateiwahl)
-    : ProgramUpdateWindow(Kv3UpdatePlan(), update_texts::kKv3Caption, Duep, settings, clock, ui,
+    : ProgramUpdateWindow(Kv3UpdatePlan(), "Update Programm KV III", Duep, settings, clock, ui,
                           Verbindungstest, Dateiwahl) {}
 
 }  // namespace kv

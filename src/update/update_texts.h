@@ -1,13 +1,11 @@
 #pragma once
-// The texts the program update and packer windows show (UTF-8, line breaks CR LF).
+// The texts the program update and packer windows show in their message boxes and write into
+// their fields (UTF-8, line breaks CR LF). Control captions stay with their controls.
 
 #include <string>
 #include <string_view>
 
 namespace kv::update_texts {
-
-inline constexpr std::string_view kKv2Caption = "Update Programm KV II";
-inline constexpr std::string_view kKv3Caption = "Update Programm KV III";
 
 // No device found by the connection test; it ends with an empty line. Both windows name the
 // Kelvane II.
@@ -37,6 +35,29 @@ inline constexpr std::string_view kSucceeded = "Programmupdate erfolgreich abges
 inline constexpr std::string_view kLoading = "Programmdatei wird geladen ...";
 inline constexpr std::string_view kLoaded = " O.K.!";
 inline constexpr std::string_view kPagesUnit = "Seiten";
+
+// Loading a program file.
+inline std::string ProgramReadFailed(const std::string& path) {
+  return "Fehler beim Lesen der Datei " + path + "!";
+}
+inline std::string ProgramSizeWrong(const std::string& path) {
+  return "Datei " + path + " fehlerhaft!";
+}
+inline std::string ProgramChecksumWrong(const std::string& path) {
+  return "Checksummenfehler in Datei " + path + "!";
+}
+
+// The firmware packer; the paths are the boxes' texts, without their extensions.
+inline std::string PackerSourceMissing(const std::string& source) {
+  return "Fehler beim Öffnen von " + source + " !";
+}
+inline std::string PackerSourceUnreadable(const std::string& source) {
+  return "Fehler beim Lesen der Datei " + source + ".LDR !";
+}
+inline std::string PackerTargetUnwritable(const std::string& target) {
+  return "Fehler beim Schreiben der Datei " + target + ".pr3 !";
+}
+inline constexpr std::string_view kPackerDone = "Vorgang erfolgeich beendet !";
 
 // A block answered wrongly, by the number of the step that sent it.
 inline std::string ProgrammingRefused(int number) {

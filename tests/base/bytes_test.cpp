@@ -37,5 +37,25 @@ TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1252(std::string("x\xC4y")), std::string("x\xC4y"));
 }
 
+TEST(CheckByte, MakesTheSumZeroModulo256) {
+  using namespace std::string_literals;
+  const struct {
+    Bytes bytes;
+    unsigned check;
+  } cases[] = {
+      {"", 0x00},
+      {"V\x13\x58\0\0\0\0"s, 0x3F},  // the header of block "V"
+      {"P\x13\x58\0\x12\0\0"s, 0x33},
+      {"\x01", 0xFF},
+      {"\xFF\x01", 0x00},
+      {Bytes(257, '\xFF'), 0x01},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Byte(CheckByte(c.bytes)), c.check) << c.bytes.size();
+    EXPECT_EQ(ByteSum(c.bytes + CheckByte(c.bytes)), 0u) << c.bytes.size();
+  }
+  EXPECT_EQ(ByteSum("\x80\x80\x05"), 5u);
+}
+
 }  // namespace
 }  // namespace kv

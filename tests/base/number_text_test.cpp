@@ -35,5 +35,21 @@ TEST(NumberInText, NumbersBeyondADoubleKeepTheirSizeAndSign) {
   EXPECT_EQ(NumberInText("-." + std::string(400, '0') + "1"), 0.0);
 }
 
+TEST(HexDigitValue, LettersAsAsked) {
+  const struct {
+    char c;
+    int upper;  // HexLetters::kUpperCase
+    int any;    // HexLetters::kAnyCase
+  } cases[] = {
+      {'0', 0, 0},   {'9', 9, 9},   {'A', 10, 10}, {'F', 15, 15},  {'a', -1, 10},
+      {'f', -1, 15}, {'G', -1, -1}, {'g', -1, -1}, {'@', -1, -1},  {'`', -1, -1},
+      {'/', -1, -1}, {':', -1, -1}, {' ', -1, -1}, {'\0', -1, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HexDigitValue(c.c, HexLetters::kUpperCase), c.upper) << c.c;
+    EXPECT_EQ(HexDigitValue(c.c, HexLetters::kAnyCase), c.any) << c.c;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,36 @@ TEST(Wait, ReadyIsAskedOnlyAfterTheFirstYield) {
     return true;
   });
   EXPECT_EQ(yields_seen, std::vector<std::size_t>{1});
+}
+
+// The hold sleeps until its time has passed on the clock, also when the sleeper wakes early,
+// and never asks for a sleep past its end.
+TEST(HoldStill, SleepsUntilItsTimeHasPassed) {
+  const struct {
+    const char* name;
+    double step;  // the most one sleep lets pass
+    std::vector<double> sleeps;
+  } cases[] = {
+      {"whole sleeps", 10.0, {1.0}},
+      {"woken early", 0.4, {1.0, 0.6, 0.2}},
+  };
+  for (const auto& c : cases) {
+    test::FakeClock clock;
+    clock.Advance(5.0);
+    std::vector<double> asked;
+    HoldStill(
+        clock,
+        [&](double seconds) {
+          asked.push_back(seconds);
+          clock.Advance(std::min(seconds, c.step));
+        },
+        1.0);
+    EXPECT_NEAR(clock.Now(), 6.0, 1e-9) << c.name;
+    ASSERT_EQ(asked.size(), c.sleeps.size()) << c.name;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      EXPECT_NEAR(asked[i], c.sleeps[i], 1e-9) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
+
 #include "link/scripted_peer.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
@@ -107,7 +109,7 @@ TEST(ModemDigitFieldTest, CountsExactlyAndTakesOnlyDigits) {
       {"١٢٣", 3, false},  // Arabic-Indic digits are not "0" to "9"
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Modem::IsDigitField(c.text, c.n), c.expected) << '"' << c.text << "\" " << c.n;
+    EXPECT_EQ(IsDigitField(c.text, c.n), c.expected) << '"' << c.text << "\" " << c.n;
   }
 }
 

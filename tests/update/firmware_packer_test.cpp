@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/number_text.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -48,12 +49,12 @@ std::vector<unsigned> Counting(unsigned from, unsigned count) {
 }
 
 TEST(HexDigitValue, UpperCaseDigitsOnly) {
-  EXPECT_EQ(HexDigitValue('0'), 0);
-  EXPECT_EQ(HexDigitValue('9'), 9);
-  EXPECT_EQ(HexDigitValue('A'), 10);
-  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('0', HexLetters::kUpperCase), 0);
+  EXPECT_EQ(HexDigitValue('9', HexLetters::kUpperCase), 9);
+  EXPECT_EQ(HexDigitValue('A', HexLetters::kUpperCase), 10);
+  EXPECT_EQ(HexDigitValue('F', HexLetters::kUpperCase), 15);
   for (const char c : std::string("/:@Gaf \r")) {
-    EXPECT_EQ(HexDigitValue(c), -1) << c;
+    EXPECT_EQ(HexDigitValue(c, HexLetters::kUpperCase), -1) << c;
   }
 }
 
