@@ -79,7 +79,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
   }
   // Up to the layout choice a failing port has its own message, at once.
   const auto port_failed = [&]() -> Reached {
-    ui.Message(upload_text::kPortFailure);
+    ui.Message(std::string(tables_texts::kPortFailure));
     return {TableLayout::kText, UploadOutcome::kPortFailure};
   };
   if (line.by == ReachedBy::kSwitchOver) {

@@ -25,6 +25,7 @@
 #include "sim/sim_port.h"
 #include "support/window_rig.h"
 #include "tables/table_upload.h"
+#include "tables/tables_texts.h"
 #include "tables/updatetab_rig.h"
 #include "update/program_fixtures.h"
 #include "update/program_update.h"
@@ -497,7 +498,7 @@ Procedure TableUpload(bool switch_over) {
   Procedure p;
   p.name = switch_over ? "table upload with switch-over" : "table upload on the update line";
   p.device = switch_over ? "sim:KV3" : "sim:KV3?mode=update";
-  p.success_messages = {upload_text::kDone};
+  p.success_messages = {std::string(tables_texts::kDone)};
   p.keeps_port_open = false;
   p.longest_wait = 30.0;
   p.run = [](const std::string& device) {
@@ -507,7 +508,7 @@ Procedure TableUpload(bool switch_over) {
     rig.ui.messages.clear();
     rig.window.TabStartClick();
     Ended run;
-    run.success = rig.ui.messages == Strings{upload_text::kDone};
+    run.success = rig.ui.messages == Strings{std::string(tables_texts::kDone)};
     run.messages = rig.ui.messages;
     run.port_open = rig.device().attached();
     run.released = rig.Released();
@@ -517,7 +518,8 @@ Procedure TableUpload(bool switch_over) {
     return run;
   };
   p.expect = [switch_over](const Step& step, Fault fault) -> Expected {
-    using namespace upload_text;
+    using namespace tables_texts;
+    const auto S = [](std::string_view text) { return std::string(text); };
     const Reply reply = ReplyOf(step, fault);
     if (!step.IsAnnouncementOrBlock()) {
       // The connection test's and the switch-over's units on the dialogue line.
@@ -526,48 +528,49 @@ Procedure TableUpload(bool switch_over) {
       }
       if (step.IsProbe()) {
         // The search finds the device at its pair again only if the fault is gone: it is not.
-        return {false, {kNotConnected}};
+        return {false, {S(kNotConnected)}};
       }
       if (fault == Fault::kDroppedLine) {
-        return {false, {kPortFailure}};
+        return {false, {S(kPortFailure)}};
       }
       // The call in front of the request is not answered on the line the PC listens on: only
       // a call the device did not take loses the request.
       if (step.unit() == "S" && fault == Fault::kAPlusByte) {
         return {true, {}};
       }
-      return {false, {kNoSwitchOver, kNoSwitchOverHint}};
+      return {false, {S(kNoSwitchOver), S(kNoSwitchOverHint)}};
     }
     const char letter = step.Letter();
     // Up to the layout choice a failing port operation has a message of its own.
     const bool before_transfer = letter == 'V' || letter == 'a' || letter == 'b' || letter == 'c' ||
                                  (letter == 'W' && step.Nth() == 0 && switch_over);
     if (fault == Fault::kDroppedLine && before_transfer) {
-      return {false, {kPortFailure}};
+      return {false, {S(kPortFailure)}};
     }
     switch (letter) {
       case 'V':
         // Not on the update line: the connection test on the dialogue line, which a device in
         // update mode does not hear.
-        return {false, {kNotConnected}};
+        return {false, {S(kNotConnected)}};
       case 'b':
         // The healthy device refuses "a" and "b" and takes "c": the KV3 layout.
         return {true, {}};
       case 'c':
-        return {false, {kOldDevice}};
+        return {false, {S(kOldDevice)}};
       case 'W':
         if (step.Nth() == 0 && switch_over) {
-          return reply == Reply::kN || reply == Reply::kAccepted ? Expected{true, {}}
-                                                                 : Expected{false, {kCheckRefused}};
+          return reply == Reply::kN || reply == Reply::kAccepted
+                     ? Expected{true, {}}
+                     : Expected{false, {S(kCheckRefused)}};
         }
-        return {false, {kChecksumRefused}};
+        return {false, {S(kChecksumRefused)}};
       case 'a':
         return {true, {}};
       case '2':
-        return {false, {kTransferRefused}};
+        return {false, {S(kTransferRefused)}};
       case 'P':
-        return reply == Reply::kAccepted ? Expected{false, {kChecksumRefused}}
-                                         : Expected{false, {kBlockRefused}};
+        return reply == Reply::kAccepted ? Expected{false, {S(kChecksumRefused)}}
+                                         : Expected{false, {S(kBlockRefused)}};
       default:  // "L" and "X": their replies are ignored
         return {true, {}};
     }
