@@ -3,6 +3,7 @@
 #include "link/qt_comm_control.h"
 #include "sim/sim_config.h"
 #include "sim/sim_port.h"
+#include "sim/sim_replay.h"
 
 namespace kv {
 
@@ -14,6 +15,9 @@ std::unique_ptr<CommControl> OpenDevice(const std::string& device, Clock& clock)
 }
 
 std::optional<std::string> DeviceNameProblem(const std::string& device) {
+  if (IsReplayName(device)) {
+    return ReplayNameProblem(device);
+  }
   std::string reason;
   if (IsSimName(device) && !ParseSimName(device, true, &reason)) {
     return reason;

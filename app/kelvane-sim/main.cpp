@@ -15,6 +15,7 @@
 #include "base/file_io.h"
 #include "sim/pty_server.h"
 #include "sim/sim_config.h"
+#include "sim/sim_replay.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
          "                  [--line-time] [--log]\n"
          "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
+         "       kelvane-sim --replay=FILE [--fast] [--link=PATH] [--line-time]\n"
          "\n"
          "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
          "stdout and answers there until it gets SIGTERM or SIGINT.\n"
@@ -40,6 +42,12 @@ void PrintUsage(std::ostream& out) {
          "--line-time     the bytes a program writes reach the device at the pace of the\n"
          "                line, as on a serial line, not all at once\n"
          "--log           writes every unit the device takes, with its step, to stderr\n"
+         "--replay=FILE   plays the device of a line trace (kvtool --trace, kelvane --trace)\n"
+         "                back: answers the program's writes as the trace did, reports the\n"
+         "                first difference on stderr and then answers nothing. Exits 0 when\n"
+         "                the program closes the port after the whole trace matched, else 1\n"
+         "                at that closing or after 30 s of silence (see docs/trace.md)\n"
+         "--fast          with --replay: answers at once instead of after the trace's delays\n"
          "\n"
          "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
          "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
@@ -92,6 +100,61 @@ bool TakeOption(const std::string& name, int argc, char** argv, int& i, std::str
   return false;
 }
 
+// Silence after which a replay that went wrong, or stopped short of its end, gives up.
+constexpr double kReplaySilence = 30.0;
+
+// kelvane-sim --replay: the device of a trace on a pseudo-terminal.
+int RunReplay(const std::string& file, bool fast, bool line_time, const std::string& link) {
+  kv::SteadyClock clock;
+  kv::ReplayDevice replay(kv::ReplayDevice::ReadTraceFile(file), fast, kv::LineSight::kBaudAndOdd,
+                          [](const std::string& message) { std::cerr << message << std::endl; });
+  kv::PtyServer server(replay, clock);
+  server.EmulateLineTime(line_time);
+  if (!link.empty()) {
+    PointLink(link, server.path());
+  }
+  std::cout << server.path() << std::endl;
+  std::cerr << "kelvane-sim: replay of " << file << " on " << server.path() << std::endl;
+  replay.Start(clock.Now());
+  bool program_came = false;
+  int status = 0;
+  const auto stop = [&] {
+    if (g_stop != 0) {
+      return true;
+    }
+    const bool has_line = server.ProgramHasLine();
+    program_came = program_came || has_line;
+    const bool closed = program_came && !has_line;
+    const bool silent = clock.Now() - replay.last_heard() >= kReplaySilence;
+    if (replay.difference()) {
+      status = 1;
+      return closed || silent;
+    }
+    if (closed && replay.Finished()) {
+      status = 0;
+      return true;
+    }
+    if (closed && silent) {
+      std::cerr << "kelvane-sim: replay ended short of the trace; waiting for " << replay.Waiting()
+                << std::endl;
+      status = 1;
+      return true;
+    }
+    return false;
+  };
+  // Short wake-ups, so the program's closing of the port is seen at once.
+  server.Serve(
+      stop,
+      [&link](const std::string& path) {
+        if (!link.empty()) {
+          PointLink(link, path);
+        }
+        std::cout << path << std::endl;
+      },
+      0.05);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +164,8 @@ int main(int argc, char** argv) {
   std::string program_file;
   bool line_time = false;
   bool log = false;
+  std::string replay_file;
+  bool fast = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -115,9 +180,14 @@ int main(int argc, char** argv) {
       log = true;
       continue;
     }
+    if (arg == "--fast") {
+      fast = true;
+      continue;
+    }
     if (TakeOption("link", argc, argv, i, link) ||
         TakeOption("tables", argc, argv, i, tables_file) ||
-        TakeOption("program", argc, argv, i, program_file)) {
+        TakeOption("program", argc, argv, i, program_file) ||
+        TakeOption("replay", argc, argv, i, replay_file)) {
       continue;
     }
     if (arg.rfind("--", 0) == 0) {
@@ -132,6 +202,29 @@ int main(int argc, char** argv) {
     } else {
       name += (name.find('?') == std::string::npos ? "?" : "&") + arg;
     }
+  }
+  if (!replay_file.empty() || fast) {
+    if (replay_file.empty() || !name.empty() || !tables_file.empty() || !program_file.empty()) {
+      std::cerr << "kelvane-sim: --replay=FILE stands alone (with --fast, --link, --line-time)\n\n";
+      PrintUsage(std::cerr);
+      return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction on_end {};
+    on_end.sa_handler = OnEndingSignal;
+    sigemptyset(&on_end.sa_mask);
+    sigaction(SIGTERM, &on_end, nullptr);
+    sigaction(SIGINT, &on_end, nullptr);
+    int status = 1;
+    try {
+      status = RunReplay(replay_file, fast, line_time, link);
+    } catch (const kv::PortError& e) {
+      std::cerr << e.what() << "\n";
+    }
+    if (!link.empty()) {
+      unlink(link.c_str());
+    }
+    return status;
   }
   if (name.empty()) {
     name = "KV3";

@@ -1,15 +1,21 @@
 // The service program: the main window on the port chosen in KV.CFG.
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/qt_german.h"
 #include "base/qt_ui.h"
 #include "base/version.h"
 #include "common/device_opener.h"
+#include "link/line_trace.h"
+#include "link/routed_comm.h"
 #include "program/program.h"
 #include "shell/start_view.h"
 
@@ -65,8 +71,36 @@ int main(int argc, char** argv) {
 
   kv::SteadyClock clock;
   kv::QtUi ui;
-  kv::Program program(
-      ui, clock, [&clock](const std::string& device) { return kv::OpenDevice(device, clock); });
+  kv::RoutedComm::Opener opener = [&clock](const std::string& device) {
+    return kv::OpenDevice(device, clock);
+  };
+
+  // --trace FILE: every port control of the run writes into one line trace. A trace that fails
+  // says so once and leaves the windows alone.
+  std::optional<QString> trace_file;
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--trace")) {
+      trace_file = i + 1 < arguments.size() ? arguments[++i] : QString();
+    } else if (arguments[i].startsWith(QStringLiteral("--trace="))) {
+      trace_file = arguments[i].mid(8);
+    }
+    // Anything else is Qt's (-platform ...) or was never the program's business.
+  }
+  if (trace_file && trace_file->isEmpty()) {
+    std::fprintf(stderr, "kelvane: --trace braucht einen Dateinamen\n");
+    return 2;
+  }
+  std::optional<kv::LineTrace> trace;
+  QTimer trace_flush;
+  if (trace_file) {
+    trace.emplace(trace_file->toStdString(), clock, "kelvane",
+                  [&ui](const std::string& message) { ui.Notice(message); });
+    opener = kv::TracingOpener(opener, *trace);
+    QObject::connect(&trace_flush, &QTimer::timeout, [&trace] { trace->FlushIfDue(); });
+    trace_flush.start(250);
+  }
+  kv::Program program(ui, clock, opener);
   program.start.Load();
   kv::StartView view(program.start, ui);
   view.show();

@@ -18,6 +18,11 @@ const GlobalOption kGlobalOptions[] = {
      "Schnittstelle: COM1..COM4 (über KVPORTS.CFG), ein Gerätepfad wie /dev/ttyUSB0 oder "
      "sim:KV3 für die simulierte Kelvane. Ohne --port gilt der COM-Port aus KV.CFG.",
      [](GlobalChoices& c, const std::string& value) { c.port = value; }},
+    {{"trace", "DATEI", true},
+     "Zeichnet jedes Byte auf der Leitung mit seiner Zeit in DATEI auf (ersetzt eine alte "
+     "Datei); lesen mit \"kvtool trace show DATEI\", abspielen mit \"kelvane-sim --replay "
+     "DATEI\".",
+     [](GlobalChoices& c, const std::string& value) { c.trace = value; }},
     {{"yes"},
      "Rückfragen mit OK beantworten (ohne --yes und ohne Terminal: Abbrechen).",
      [](GlobalChoices& c, const std::string&) { c.yes = true; }},

@@ -13,10 +13,11 @@ namespace kv {
 // What the global options set. A new global option is one field here and one row of
 // kGlobalOptions in command_line.cpp.
 struct GlobalChoices {
-  std::optional<std::string> port;  // --port
-  bool yes = false;                 // --yes
-  bool help = false;                // --help, -h
-  bool version = false;             // --version
+  std::optional<std::string> port;   // --port
+  bool yes = false;                  // --yes
+  bool help = false;                 // --help, -h
+  bool version = false;              // --version
+  std::optional<std::string> trace;  // --trace
 };
 
 struct CommandLine {

@@ -96,6 +96,16 @@ const std::vector<ToolCommand> kCommands = {
       {"mew", "TEXT"}},
      {},
      &RunModem},
+    {"trace",
+     "trace show DATEI [--summary]",
+     "Zeigt eine Aufzeichnung von --trace: je Ereignis eine Zeile mit Zeit, Abstand zum "
+     "vorigen, Richtung (PC -> KV, PC <- KV), den Bytes hexadezimal und als Zeichen (CR als "
+     "<CR>); --summary gibt die Bytes je Richtung und Leitungseinstellung, die Zeit auf der "
+     "Update-Leitung gegen ihre Leitungszeit und die fünf längsten Wartezeiten auf eine "
+     "Antwort.",
+     {{"summary"}},
+     {},
+     &RunTrace},
     {"help",
      "help [BEFEHL]",
      "Zeigt die Hilfe eines Befehls, ohne BEFEHL die Übersicht (wie kvtool --help).",

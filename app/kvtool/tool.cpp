@@ -10,6 +10,7 @@
 #include "common/device_opener.h"
 #include "kvtool/command_line.h"
 #include "kvtool/commands.h"
+#include "link/line_trace.h"
 #include "link/routed_comm.h"
 
 namespace kv {
@@ -116,14 +117,23 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
     return kExitUsage;
   }
 
-  ConsoleUi ui(env.pump, env.err, env.in, ConsoleUi::Options{line.global.yes, env.interactive});
+  // The trace outlives every port control of the command; it is written out at the end.
+  std::optional<LineTrace> trace;
+  DeviceOpener open_device = env.open_device;
+  if (const std::optional<std::string>& trace_file = line.global.trace) {
+    trace.emplace(InFolder(env.folder, *trace_file), env.clock, "kvtool",
+                  [&env](const std::string& message) { env.err << "kvtool: " << message << "\n"; });
+    open_device = TracingOpener(env.open_device, *trace);
+  }
+  TraceFlushingPump pump(env.pump, trace ? &*trace : nullptr);
+  ConsoleUi ui(pump, env.err, env.in, ConsoleUi::Options{line.global.yes, env.interactive});
   Settings settings;
   ServiceSwitches switches;
   PortMap ports(InFolder(env.folder, "KVPORTS.CFG"));
   Tool tool{
-      settings,        switches,        ui,      env.clock,  ports,
-      env.open_device, env.out,         env.err, env.folder, InFolder(env.folder, kConfigFileName),
-      *line.command,   env.err_terminal};
+      settings,      switches,        ui,      env.clock,  ports,
+      open_device,   env.out,         env.err, env.folder, InFolder(env.folder, kConfigFileName),
+      *line.command, env.err_terminal};
   LoadSettings(settings, switches, tool.config_path);
   if (const std::optional<std::string>& port = line.global.port) {
     if (const std::optional<std::string> problem = ApplyPort(*port, settings, ports)) {

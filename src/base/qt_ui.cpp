@@ -41,6 +41,18 @@ void QtUi::Message(const std::string& text) {
   box.exec();
 }
 
+void QtUi::Notice(const std::string& text) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),
+                              QMessageBox::Ok, ActiveParent());
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowModality(Qt::NonModal);
+  box->setAccessibleName(QStringLiteral("Hinweis"));
+  box->setAccessibleDescription(QStringLiteral("Notice"));
+  box->show();
+}
+
 bool QtUi::Confirm(const std::string& text) {
   RenderOpenViews();
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvane"), DisplayText(text),

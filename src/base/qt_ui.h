@@ -77,6 +77,9 @@ class QtUi final : public Ui {
   void Message(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   void ShowModal(Window& window) override;
+  // A message box like Message's that does not wait for its OK, for news from beside a running
+  // procedure (the line trace failing), which must go on undisturbed.
+  void Notice(const std::string& text);
   void Yield(double max_sleep_seconds) override;
 
   void AddOpenView(QtView* view);

@@ -66,4 +66,9 @@ std::string DialogueLineSettings(std::string_view baud, std::string_view parity)
   return out;
 }
 
+std::string FormatLineSettings(const LineSettings& line) {
+  return std::to_string(line.baud) + "," + line.parity + "," + std::to_string(line.data_bits) +
+         "," + std::to_string(line.stop_bits);
+}
+
 }  // namespace kv

@@ -18,6 +18,9 @@ struct LineSettings {
 // gives nullopt, which the port reports as its error.
 std::optional<LineSettings> ParseLineSettings(std::string_view text);
 
+// The settings as a text again: "9600,O,7,1" (the parity letter as parsed, upper case).
+std::string FormatLineSettings(const LineSettings& line);
+
 // The dialogue line: baud rate + "," + parity letter + ",7,1".
 std::string DialogueLineSettings(std::string_view baud, std::string_view parity);
 

@@ -52,8 +52,18 @@ int BaudOf(speed_t speed) {
 }  // namespace
 
 PtyServer::PtyServer(SimConfig config, Clock& clock)
-    : device_(std::move(config), LineSight::kBaudAndOdd), clock_(clock) {
+    : own_device_(std::make_unique<SimDevice>(std::move(config), LineSight::kBaudAndOdd)),
+      device_(*own_device_),
+      clock_(clock) {
   OpenTerminal();
+}
+
+PtyServer::PtyServer(SimPeer& peer, Clock& clock) : device_(peer), clock_(clock) {
+  OpenTerminal();
+}
+
+bool PtyServer::ProgramHasLine() const {
+  return SeenLine().baud != BaudOf(kIdleSpeed);
 }
 
 PtyServer::~PtyServer() {
@@ -162,7 +172,7 @@ void PtyServer::ReadIncoming() {
       // settings may already stand when the request is read. The request cannot be mistaken,
       // so it counts as sent on the device's dialogue line.
       if (std::string_view(buffer, static_cast<std::size_t>(got)) == "S@UPDATEREQ\r") {
-        line = device_.config().line;
+        line = device_.SwitchOverLine();
       }
       const double now = clock_.Now();
       double at = now;
@@ -171,9 +181,9 @@ void PtyServer::ReadIncoming() {
           at = std::max(at, incoming_free_at_) + CharacterTime(line);
           incoming_free_at_ = at;
         }
-        const int steps = device_.steps();
+        const int steps = own_device_ ? own_device_->steps() : 0;
         device_.Hear(at, line, buffer[i]);
-        if (log_ != nullptr && device_.steps() != steps) {
+        if (log_ != nullptr && own_device_ && own_device_->steps() != steps) {
           LogUnit(line);
         }
       }
@@ -190,8 +200,8 @@ void PtyServer::ReadIncoming() {
 }
 
 void PtyServer::LogUnit(const LineSettings& line) const {
-  const Bytes& unit = device_.units().back();
-  *log_ << "kelvane-sim: step " << device_.steps() << " at " << line.baud << ","
+  const Bytes& unit = own_device_->units().back();
+  *log_ << "kelvane-sim: step " << own_device_->steps() << " at " << line.baud << ","
         << (line.parity == 'O' ? "odd" : "not odd") << ": ";
   for (const char c : unit.substr(0, 16)) {
     if (Byte(c) >= 0x20 && Byte(c) < 0x7F) {

@@ -7,6 +7,7 @@
 // parity and no parity look the same, and so do 7 and 8 data bits.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@ class PtyServer {
  public:
   // Opens the pseudo-terminal at once; throws PortError when that fails.
   PtyServer(SimConfig config, Clock& clock);
+  // Serves a peer of the caller's (a replay), which must see the line as a pseudo-terminal
+  // shows it (LineSight::kBaudAndOdd).
+  PtyServer(SimPeer& peer, Clock& clock);
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -34,7 +38,11 @@ class PtyServer {
 
   // The path a program opens, such as /dev/pts/7.
   const std::string& path() const { return path_; }
-  SimDevice& device() { return device_; }
+  // The simulated Kelvane served (the first constructor only).
+  SimDevice& device() { return *own_device_; }
+  // A program has the terminal open with its settings: the terminal is not at the idle speed a
+  // closing program leaves behind.
+  bool ProgramHasLine() const;
 
   // Serves until stop() returns true; stop is asked after every wake-up. The wait between
   // wake-ups is a poll on the terminal with a time-out up to the device's next due byte (at most
@@ -52,7 +60,8 @@ class PtyServer {
   void WriteDue();
   void LogUnit(const LineSettings& line) const;
 
-  SimDevice device_;
+  std::unique_ptr<SimDevice> own_device_;
+  SimPeer& device_;
   Clock& clock_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the terminal survives the program closing its side

@@ -49,6 +49,7 @@
 #include "base/bytes.h"
 #include "link/line_settings.h"
 #include "sim/sim_config.h"
+#include "sim/sim_peer.h"
 #include "sim/sim_power.h"
 
 namespace kv {
@@ -68,7 +69,7 @@ double CharacterTime(const LineSettings& line);
 inline constexpr std::size_t kSimTableMemorySize = 16384;
 std::size_t ProgramMemorySize(SimModel model);
 
-class SimDevice {
+class SimDevice final : public SimPeer {
  public:
   explicit SimDevice(SimConfig config, LineSight sight = LineSight::kFull);
 
@@ -79,34 +80,35 @@ class SimDevice {
   // The PC opens its port at `now`. Throws PortError when the fault script says this opening
   // fails or another port is already attached. What the device sent before is gone (a port
   // starts with empty buffers), and a dropped line is up again.
-  void Attach(double now);
+  void Attach(double now) override;
   // The PC closes its port. Bytes already sent still reach the device.
-  void Detach(double now);
-  bool attached() const { return attached_; }
+  void Detach(double now) override;
+  bool attached() const override { return attached_; }
 
   // The PC sends bytes at `now` with its line settings; they go out one after the other, after
   // whatever the PC was still sending.
-  void Transmit(double now, const LineSettings& line, std::string_view bytes);
+  void Transmit(double now, const LineSettings& line, std::string_view bytes) override;
   // One byte reached the device at `time` with these settings (the pty server hands over bytes
   // that have already travelled). Times must not decrease from call to call.
-  void Hear(double time, const LineSettings& line, char byte);
+  void Hear(double time, const LineSettings& line, char byte) override;
 
   // What the PC reads at `now` listening with `line`: the device's bytes that are due. Bytes the
   // device sent with other settings are lost.
-  Bytes Collect(double now, const LineSettings& line);
+  Bytes Collect(double now, const LineSettings& line) override;
   // When the next byte of the device becomes due; nullopt when nothing is on its way.
   std::optional<double> NextOutputTime() const;
   // When the burst that starts with the next byte has fully arrived: the bytes that follow each
   // other without a pause (within two character times). A reader that wakes then takes a reply
   // sent in one piece in one read, as a port's driver hands over what came in together.
-  std::optional<double> NextBurstTime() const;
+  std::optional<double> NextBurstTime() const override;
 
   // The line has dropped (fault script) and the port has not been opened again since.
-  bool LineDown(double now) const;
+  bool LineDown(double now) const override;
 
   // The PC switches its DTR line at `now` (an in-process port; a pseudo-terminal has no such
   // line). A modem that saw it off for a while sends its text lines when it comes on again.
-  void SetDtr(double now, bool on);
+  void SetDtr(double now, bool on) override;
+  LineSettings SwitchOverLine() const override { return config_.line; }
 
   // --- Inspection (tests, kelvane-sim) ---
 

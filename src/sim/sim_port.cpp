@@ -1,10 +1,11 @@
 #include "sim/sim_port.h"
 
 #include "base/errors.h"
+#include "sim/sim_replay.h"
 
 namespace kv {
 
-SimPort::SimPort(SimDevice& device, Clock& clock) : device_(device), clock_(clock) {}
+SimPort::SimPort(SimPeer& device, Clock& clock) : device_(device), clock_(clock) {}
 
 SimPort::~SimPort() {
   Close();
@@ -46,7 +47,7 @@ void SimPort::RequireLine() {
     throw PortError("Port ist nicht geöffnet");
   }
   if (device_.LineDown(clock_.Now())) {
-    throw PortError("Simulierte Kelvane: Verbindung unterbrochen");
+    throw PortError(device_.LineDownText());
   }
 }
 
@@ -86,6 +87,19 @@ SimDevice& SimRegistry::DeviceFor(const std::string& name) {
   return Add(name, std::move(*config));
 }
 
+SimPeer& SimRegistry::PeerFor(const std::string& name) {
+  if (!IsReplayName(name)) {
+    return DeviceFor(name);
+  }
+  if (const auto it = replays_.find(name); it != replays_.end()) {
+    return *it->second;
+  }
+  auto replay = OpenReplay(name);
+  SimPeer& out = *replay;
+  replays_[name] = std::move(replay);
+  return out;
+}
+
 SimDevice& SimRegistry::Add(const std::string& name, SimConfig config) {
   if (const auto it = devices_.find(name); it != devices_.end() && it->second->attached()) {
     throw PortError("Simulierte Kelvane ist belegt: " + name);
@@ -103,7 +117,7 @@ SimRegistry& SimRegistry::Global() {
 
 std::unique_ptr<CommControl> OpenSimPort(const std::string& name, Clock& clock,
                                          SimRegistry& registry) {
-  return std::make_unique<SimPort>(registry.DeviceFor(name), clock);
+  return std::make_unique<SimPort>(registry.PeerFor(name), clock);
 }
 
 }  // namespace kv

@@ -25,7 +25,7 @@ namespace kv {
 // port throw PortError, a second port open on the same device is busy.
 class SimPort final : public CommControl {
  public:
-  SimPort(SimDevice& device, Clock& clock);
+  SimPort(SimPeer& device, Clock& clock);
   ~SimPort() override;
   SimPort(const SimPort&) = delete;
   SimPort& operator=(const SimPort&) = delete;
@@ -46,7 +46,7 @@ class SimPort final : public CommControl {
  private:
   void RequireLine();
 
-  SimDevice& device_;
+  SimPeer& device_;
   Clock& clock_;
   std::string settings_ = "9600,n,8,1";
   LineSettings line_{9600, 'N', 8, 1};
@@ -64,13 +64,21 @@ class SimRegistry {
   // Puts a device of one's own under a name, replacing an earlier one; throws PortError while
   // a port is attached to that one.
   SimDevice& Add(const std::string& name, SimConfig config);
+  // The peer for a "sim:" name: a device as DeviceFor makes it, or for "sim:replay?file=FILE"
+  // (see sim_replay.h) the replay of that trace, made on first use. Throws PortError for a
+  // malformed name or an unreadable trace.
+  SimPeer& PeerFor(const std::string& name);
   // Forgets every device.
-  void Clear() { devices_.clear(); }
+  void Clear() {
+    devices_.clear();
+    replays_.clear();
+  }
 
   static SimRegistry& Global();
 
  private:
   std::map<std::string, std::unique_ptr<SimDevice>> devices_;
+  std::map<std::string, std::unique_ptr<SimPeer>> replays_;
 };
 
 // A closed port to the device of a "sim:" name in the registry. Throws PortError for a

@@ -2,6 +2,7 @@
 // kelvane-sim started as a program, for the tests that go through a real pseudo-terminal.
 #if !defined(_WIN32)
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,7 +22,8 @@ inline const char* const kSimProgram = KV_BINARY_DIR "/app/kelvane-sim/kelvane-s
 // kelvane-sim with its stdout on a pipe; killed at the end of the test.
 class SimProgram {
  public:
-  explicit SimProgram(std::vector<std::string> args) {
+  // With err_path, its standard error goes into that file.
+  explicit SimProgram(std::vector<std::string> args, const std::string& err_path = "") {
     int out[2];
     if (pipe(out) != 0) {
       return;
@@ -31,6 +33,10 @@ class SimProgram {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
+    if (!err_path.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     args.insert(args.begin(), kSimProgram);
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -86,6 +92,19 @@ class SimProgram {
   int End(int signal) {
     kill(pid_, signal);
     return Wait();
+  }
+  // The exit status once it ends by itself within `seconds`; -2 when it is still running then.
+  int WaitFor(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      poll(nullptr, 0, 20);
+    }
+    return -2;
   }
   int Wait() {
     int status = 0;
