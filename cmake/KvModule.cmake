@@ -28,7 +28,7 @@ function(kv_module name)
   target_compile_options(kv_${name} PRIVATE ${KV_WARNINGS})
   target_link_libraries(kv_${name} PUBLIC ${ARG_DEPENDS})
 
-  if(qt_sources)
+  if(qt_sources AND KV_WITH_QT)
     file(GLOB qt_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_view.h
          ${CMAKE_CURRENT_SOURCE_DIR}/qt_*.h)
     add_library(kv_${name}_qt STATIC ${qt_sources} ${qt_headers})

@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang-format
+  clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
   libgl-dev libxkbcommon-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils
-  xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

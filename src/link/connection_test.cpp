@@ -3,12 +3,9 @@
 #include "base/errors.h"
 #include "link/dialogue.h"
 #include "link/line_settings.h"
+#include "link/link_texts.h"
 
 namespace kv {
-
-std::string ParityWord(std::string_view parity) {
-  return parity == "E" ? "gerade" : "ungerade";
-}
 
 ConnectionTest::ConnectionTest(CommControl& comm, Settings& settings, Clock& clock, Ui& ui)
     : port_(comm, settings, clock, ui), settings_(settings), clock_(clock), ui_(ui) {}
@@ -58,7 +55,7 @@ int ConnectionTest::Probe(std::string_view baud, std::string_view parity) {
     port_.OpenPort(DialogueLineSettings(baud, parity));
     port_.Send("S");
   } catch (const PortError&) {
-    ui_.Message(PortFailureText(settings_.ComPort));
+    ui_.Message(link_texts::PortFailure(settings_.ComPort));
     port_.CloseQuietly();
     return kProbeOpenFailed;
   }

@@ -36,9 +36,6 @@ inline constexpr int kProbeNoAnswer = 0;
 inline constexpr int kProbeAnswered = 1;
 inline constexpr int kProbeOpenFailed = 2;
 
-// "gerade" for "E", "ungerade" for anything else (the test only ever shows "E" or "O").
-std::string ParityWord(std::string_view parity);
-
 // Finds the line on which the device answers and asks its identity. Sets Connected, DeviceIdent
 // and, when the device answers on another pair, BaudRate and Parity.
 class ConnectionTest {

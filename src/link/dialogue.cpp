@@ -1,17 +1,17 @@
 #include "link/dialogue.h"
 
 #include "base/errors.h"
+#include "link/link_texts.h"
 
 namespace kv {
+namespace {
 
-std::string PortFailureText(std::string_view com_port) {
-  return "COM" + Cp1252ToUtf8(com_port) + ": lässt sich nicht öffnen!";
+std::string RefusedText(Peer peer) {
+  return std::string(peer == Peer::kModem ? link_texts::kModemRefused
+                                          : link_texts::kKelvaneRefused);
 }
 
-std::string Dialogue::RefusedText(Peer peer) {
-  return peer == Peer::kModem ? "Modem antwortet nicht oder falsch: Prozedur abgebrochen!"
-                              : "Kelvane antwortet nicht oder falsch: Prozedur abgebrochen!";
-}
+}  // namespace
 
 Dialogue::Dialogue(SerialPort& port, TrafficLog& log, Ui& ui, DialogueOptions options)
     : port_(port), log_(log), ui_(ui), options_(options) {}
@@ -27,7 +27,7 @@ ExchangeResult Dialogue::Exchange(std::string_view request, bool MultiFrame) {
     }
     return Call(request, MultiFrame);
   } catch (const PortError&) {
-    ui_.Message(PortFailureText(port_.settings().ComPort));
+    ui_.Message(link_texts::PortFailure(port_.settings().ComPort));
     if (!modem) {
       port_.CloseQuietly();
     }

@@ -40,8 +40,6 @@ class Dialogue {
 
   ExchangeResult Exchange(std::string_view request, bool MultiFrame);
 
-  static std::string RefusedText(Peer peer);
-
  private:
   // The states after the port is open; each returns the finished result.
   ExchangeResult Call(std::string_view request, bool multi_frame);
@@ -54,9 +52,5 @@ class Dialogue {
   Ui& ui_;
   DialogueOptions options_;
 };
-
-// "COM" + ComPort + ": lässt sich nicht öffnen!", the message of every port failure of the
-// dialogue windows and the connection test.
-std::string PortFailureText(std::string_view com_port);
 
 }  // namespace kv

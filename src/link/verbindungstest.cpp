@@ -1,6 +1,7 @@
 #include "link/verbindungstest.h"
 
 #include "base/bytes.h"
+#include "link/link_texts.h"
 
 namespace kv {
 
@@ -18,8 +19,7 @@ void Verbindungstest::Load() {
 
 void Verbindungstest::ShowPort() {
   const std::string& port = settings_.ComPort;
-  COM.caption =
-      "Schnittstelle: COM" + Cp1252ToUtf8(port.empty() ? port : port.substr(port.size() - 1));
+  COM.caption = link_texts::PortLabel(port);
 }
 
 void Verbindungstest::Activate() {
@@ -27,7 +27,7 @@ void Verbindungstest::Activate() {
   const Operation running(*this);
   test_.DetectLine([this](std::string_view baud, std::string_view parity) {
     Baudanz.caption = Cp1252ToUtf8(baud);
-    Paritaetanz.caption = ParityWord(parity);
+    Paritaetanz.caption = link_texts::ParityWord(parity);
     ShowPort();
   });
   Close();

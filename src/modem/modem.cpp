@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "base/timeouts.h"
+#include "modem/modem_texts.h"
 
 namespace kv {
 namespace {
@@ -48,19 +49,6 @@ Modem::Modem(CommControl& Due, Settings& settings, Clock& clock, Ui& ui, Sleeper
       log_(datanz, ui, Peer::kModem),
       dialogue_(port_, log_, ui, DialogueOptions{Peer::kModem}) {}
 
-std::string Modem::NotAcceptedText() {
-  return "Achtung: Modem hat Daten nicht angenommen!";
-}
-
-std::string Modem::PortUnavailableText() const {
-  return PortFailureText(settings_.ComPort) +
-         "\r\nOhne geöffnete Schnittstelle kann nichts an das Modem gesendet werden.";
-}
-
-std::string Modem::DtrRefusedText() {
-  return "DTR lässt sich an dieser Schnittstelle nicht schalten: Sendebefehl abgebrochen!";
-}
-
 Bytes Modem::BuildClockMessage() const {
   return Utf8ToCp1252("*" + TAKZ.text + " " + TDAT.text + " " + TUHR.text) + kCR;
 }
@@ -84,8 +72,8 @@ void Modem::Load() {
   OfferSending(!port_unavailable_);
   if (port_unavailable_) {
     log_.Clear();
-    datanz.text = PortUnavailableText();
-  } else if (datanz.text == PortUnavailableText()) {
+    datanz.text = modem_texts::PortUnavailable(settings_.ComPort);
+  } else if (datanz.text == modem_texts::PortUnavailable(settings_.ComPort)) {
     // Left from a showing whose port could not be opened; now it is open.
     log_.Clear();
   }
@@ -93,7 +81,7 @@ void Modem::Load() {
 
 void Modem::Activate() {
   if (port_unavailable_) {
-    ui_.Message(PortUnavailableText());
+    ui_.Message(modem_texts::PortUnavailable(settings_.ComPort));
   }
 }
 
@@ -129,22 +117,22 @@ bool Modem::Send(const Bytes& message) {
   const ExchangeResult result = dialogue_.Exchange(message, false);
   const bool accepted = result.outcome == ExchangeOutcome::kAcknowledged && result.data == "A";
   if (!accepted) {
-    ui_.Message(NotAcceptedText());
+    ui_.Message(std::string(modem_texts::kNotAccepted));
   }
   return accepted;
 }
 
 bool Modem::SendClock() {
   if (!IsDigitField(TAKZ.text, 3)) {
-    ui_.Message("Das Feld AKZ muss drei Ziffern enthalten!");
+    ui_.Message(std::string(modem_texts::kAkzWrong));
     return false;
   }
   if (!IsDigitField(TDAT.text, 6)) {
-    ui_.Message("Das Feld Datum muss sechs Ziffern enthalten!");
+    ui_.Message(std::string(modem_texts::kDateWrong));
     return false;
   }
   if (!IsDigitField(TUHR.text, 4)) {
-    ui_.Message("Das Feld Uhrzeit muss vier Ziffern enthalten!");
+    ui_.Message(std::string(modem_texts::kTimeWrong));
     return false;
   }
   if (port_unavailable_) {
@@ -156,24 +144,24 @@ bool Modem::SendClock() {
 
 bool Modem::SendValue() {
   if (!IsDigitField(TMST.text, 8)) {
-    ui_.Message("Das Feld MST-Nr. muss acht Ziffern enthalten!");
+    ui_.Message(std::string(modem_texts::kMstWrong));
     Focus(TMST);
     return false;
   }
   if (NumberInText(TMST.text) > kLargestPoint) {
-    ui_.Message("Warnung: Wertebereichsüberschreitung MST-Nr. (00000000...16777215)!");
+    ui_.Message(std::string(modem_texts::kMstRange));
     Focus(TMST);
   }
   if (!IsDigitField(TPAR.text, 4)) {
-    ui_.Message("Das Feld Parameter muss vier Ziffern enthalten!");
+    ui_.Message(std::string(modem_texts::kParWrong));
     Focus(TPAR);
     return false;
   }
   if (NumberInText(TPAR.text) > kLargestParameter) {
-    ui_.Message("Warnung: Wertebereichsüberschreitung Parameter (0000...0999)!");
+    ui_.Message(std::string(modem_texts::kParRange));
   }
   if (CharacterCount(TBEW.text) > 1) {
-    ui_.Message("Bewertungszeichen zu lang!");
+    ui_.Message(std::string(modem_texts::kRatingTooLong));
     Focus(TBEW);
     return false;
   }
@@ -181,7 +169,7 @@ bool Modem::SendValue() {
     TBEW.text = " ";
     TBEWChange();
   } else if (TBEW.text.size() != 1 || kRatingMarks.find(TBEW.text[0]) == std::string_view::npos) {
-    ui_.Message("Warnung: Falsches Bewertungszeichen (keines oder s, f, ?, T,# oder leer)!");
+    ui_.Message(std::string(modem_texts::kRatingWrong));
   }
 
   // The sign is a blank or "-"; a trailing blank typed after the value is dropped.
@@ -196,8 +184,7 @@ bool Modem::SendValue() {
     TMEW.text = value;
     TMEWChange();
   }
-  const std::string value_message =
-      "Das Feld Messwert muss ein Vorzeichen und 4 Ziffern enthalten (. und # sind erlaubt)!";
+  const std::string value_message(modem_texts::kValueWrong);
   if (CharacterCount(TMEW.text) != 5) {
     ui_.Message(value_message);
     Focus(TMEW);
@@ -235,7 +222,7 @@ bool Modem::DtrPulse() {
     port_.SetDtr(true);
   } catch (const PortError&) {
     dtr_refused_ = true;
-    ui_.Message(DtrRefusedText());
+    ui_.Message(std::string(modem_texts::kDtrRefused));
     return false;
   }
 
@@ -259,7 +246,7 @@ bool Modem::DtrPulse() {
       received = true;
     }
   } catch (const PortError&) {
-    ui_.Message(PortFailureText(settings_.ComPort));
+    ui_.Message(link_texts::PortFailure(settings_.ComPort));
   }
   receiving_ = false;
   if (stop_requested_) {

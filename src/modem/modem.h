@@ -85,11 +85,6 @@ class Modem final : public Window {
   // The last DTR pulse did not happen: the port refused the DTR line.
   bool DtrRefused() const { return dtr_refused_; }
 
-  // The window's own texts.
-  static std::string NotAcceptedText();
-  std::string PortUnavailableText() const;
-  static std::string DtrRefusedText();
-
  private:
   void ValueFieldChanged() { Command3.is_default = true; }
   void Focus(TextBox& box);

@@ -61,9 +61,8 @@ bool TakeLine(std::string_view line, Bytes& image) {
   return sound;
 }
 
-}  // namespace
-
-std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
+// The image before the firmware is laid into it: filler bytes from the seed.
+Bytes FillerImage(std::uint32_t seed) {
   Bytes image(kImageSize, '\0');
   std::mt19937 random(seed);
   for (char& b : image) {
@@ -71,6 +70,13 @@ std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
     const double u = static_cast<double>(random()) / 4294967296.0;
     b = Char(static_cast<unsigned>(std::lround(u * 250.0)));
   }
+  return image;
+}
+
+}  // namespace
+
+std::optional<Bytes> BuildFirmwareImage(const Bytes& ldr, std::uint32_t seed) {
+  Bytes image = FillerImage(seed);
   bool sound = true;
   bool ended = false;
   std::size_t pos = 0;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "link/link_texts.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
@@ -228,8 +229,8 @@ TEST_F(ConnectionTestTest, FailureAtTheIdentityRequestIsNoAnswerAtThatPair) {
 }
 
 TEST(ParityWordTest, WordsOfTheLabel) {
-  EXPECT_EQ(ParityWord("E"), "gerade");
-  EXPECT_EQ(ParityWord("O"), "ungerade");
+  EXPECT_EQ(link_texts::ParityWord("E"), "gerade");
+  EXPECT_EQ(link_texts::ParityWord("O"), "ungerade");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "link/qt_comm_control.h"
 #include "modem/modem.h"
+#include "modem/modem_texts.h"
 #include "support/qt_app.h"
 #include "support/sim_program.h"
 #include "support/waiting_ui.h"
@@ -40,7 +41,7 @@ TEST(ModemOnPty, SendsTheClockMessageAndReportsThatThePtyHasNoDtr) {
 
   modem.datanz.text = "before";
   EXPECT_FALSE(modem.DtrPulse());
-  EXPECT_EQ(ui.messages, std::vector<std::string>{Modem::DtrRefusedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(modem_texts::kDtrRefused)});
   EXPECT_EQ(modem.datanz.text, "");
   EXPECT_TRUE(due.IsOpen());
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/number_text.h"
+#include "modem/modem_texts.h"
 
 #include "link/scripted_peer.h"
 #include "support/fake_clock.h"
@@ -608,7 +609,7 @@ TEST_F(ModemTest, DtrRefusedByThePortNamesDtrSendsNothingAndLeavesTheWindowUsabl
   Show();
   comm.fail_dtr = true;
   EXPECT_FALSE(modem.DtrPulse());
-  EXPECT_EQ(ui.messages, std::vector<std::string>{Modem::DtrRefusedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(modem_texts::kDtrRefused)});
   EXPECT_NE(ui.messages[0].find("DTR"), std::string::npos);
   EXPECT_TRUE(comm.Writes().empty());
   EXPECT_EQ(sleeps, 0);
