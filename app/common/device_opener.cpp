@@ -1,6 +1,7 @@
 #include "common/device_opener.h"
 
 #include "link/qt_comm_control.h"
+#include "link/qt_system_ports.h"
 #include "sim/sim_config.h"
 #include "sim/sim_port.h"
 #include "sim/sim_replay.h"
@@ -23,6 +24,13 @@ std::optional<std::string> DeviceNameProblem(const std::string& device) {
     return reason;
   }
   return std::nullopt;
+}
+
+bool DeviceExists(const std::string& device) {
+  if (IsSimName(device)) {
+    return !DeviceNameProblem(device);
+  }
+  return QtDeviceFileExists(device);
 }
 
 }  // namespace kv

@@ -17,4 +17,8 @@ std::unique_ptr<CommControl> OpenDevice(const std::string& device, Clock& clock)
 // malformed. Nothing for a name that may work (whether a real port exists shows at its opening).
 std::optional<std::string> DeviceNameProblem(const std::string& device);
 
+// Whether a device the system does not list as a serial port is there: a simulated device whose
+// name parses, or a device file (a pseudo-terminal).
+bool DeviceExists(const std::string& device);
+
 }  // namespace kv

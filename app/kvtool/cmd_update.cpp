@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "kvtool/commands.h"
+#include "kvtool/progress_line.h"
 #include "link/device_model.h"
 #include "link/verbindungstest.h"
 #include "shell/start.h"
@@ -68,14 +69,18 @@ int RunUpdateProgram(Tool& tool, const CommandArgs& args) {
   if (!window->ProStart.enabled) {
     return kExitFailure;
   }
-  tool.err << window->Caption << ": " << window->Go.text << "\n";
+  ProgressLine progress(tool.err, tool.ui, tool.env.err_terminal, args.Flag("quiet"));
+  progress.Say(window->Caption + ": " + window->Go.text);
   std::string shown;
   window->on_progress = [&] {
     const std::string line =
         window->Go.text + (window->Pages.visible ? "  " + window->Pages.text : "");
     if (line != shown && !window->Go.text.empty()) {
-      tool.err << line << "\n";
+      progress.Plain(line);
       shown = line;
+    }
+    if (window->Pages.visible) {
+      progress.Live(window->Pages);
     }
   };
   window->ProStartClick();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "kvtool/commands.h"
+#include "kvtool/progress_line.h"
 #include "link/verbindungstest.h"
 #include "shell/kv_config.h"
 #include "tables/updatetab.h"
@@ -22,6 +23,7 @@ int RunUploadTables(Tool& tool, const CommandArgs& args) {
   updatetab window(*duep, tool.settings, tool.clock, tool.ui, verbindungstest, chooser);
   tool.ui.ShowModal(window);
 
+  ProgressLine progress(tool.err, tool.ui, tool.env.err_terminal, args.Flag("quiet"));
   // The three boxes ticked one after the other, as a person would; a bad file ends it.
   const std::pair<CheckBox*, std::function<void()>> boxes[] = {
       {&window.ChMes, [&] { window.ChMesClick(); }},
@@ -34,19 +36,20 @@ int RunUploadTables(Tool& tool, const CommandArgs& args) {
     if (!box->checked) {
       return kExitFailure;
     }
-    tool.err << window.Go.text << "\n";
+    progress.Say(window.Go.text);
   }
 
-  // Progress lines begin with the upload's first mark.
+  // Progress lines begin with the upload's first mark; a log gets one line per new mark.
   std::string shown_go = window.Go.text;
   window.on_progress = [&] {
     if (window.Go.text != shown_go && !window.Go.text.empty()) {
       shown_go = window.Go.text;
-      tool.err << shown_go << "  " << window.Fortschritt.text << "\n";
+      progress.Plain(shown_go + "  " + window.Fortschritt.text);
     }
+    progress.Live(window.Fortschritt);
   };
   const UploadResult result = window.UploadTables();
-  tool.err << window.Fortschritt.text << "\n";
+  progress.Say(window.Fortschritt.text);
   // What the program keeps at its close: the line the connection test found.
   SaveSettings(tool.settings, tool.switches, tool.config_path);
   return result.outcome == UploadOutcome::kDone ? kExitOk : kExitFailure;

@@ -8,17 +8,34 @@ const std::vector<ToolCommand> kCommands = {
     {"probe",
      "probe",
      "Verbindungstest: sucht Baudrate und Parität, zeigt Gerätetyp und Softwarestand und "
-     "speichert die gefundene Leitung in KV.CFG.",
-     {},
+     "speichert die gefundene Leitung in KV.CFG; --json gibt Port, Gerätetyp, Softwarestand, "
+     "Baudrate und Parität als ein JSON-Objekt aus.",
+     {{"json"}},
      {},
      &RunProbe},
+    {"ports",
+     "ports [--json]",
+     "Zeigt die seriellen Schnittstellen des Systems (Gerätepfad, Beschreibung, Hersteller, "
+     "Seriennummer, USB-Kennung, fester Name unter /dev/serial/by-id) und dann, welches Gerät "
+     "COM1 bis COM4 öffnen (nach KVPORTS.CFG oder Vorgabe), \"nicht vorhanden\", wenn es das "
+     "Gerät nicht gibt; --json gibt je Schnittstelle und je COM-Port ein JSON-Objekt aus.",
+     {{"json"}},
+     {},
+     &RunPorts},
     {"query",
-     "query Z|J|P|T [--akz N] [--par N] [--mst N] [--mes DATEI] [--cycles N] [--log]",
+     "query Z|J|P|T [--akz N] [--par N] [--mst N] [--mes DATEI] [--cycles N] [--log] [--json]",
      "Datenaustausch: Abruf Z, Abruf J, Sammelabruf oder Zeitabruf auf der Leitung aus KV.CFG; "
      "gibt die Messwerte aus wie das Fenster (--mes setzt die Messstellenbezeichnungen einer "
      "Messstellentabelle ein), --cycles N ist der zyklische Sammelabruf mit N Abrufen, --log "
-     "zeigt die ausgetauschten Daten.",
-     {{"akz", "N"}, {"par", "N"}, {"mst", "N"}, {"mes", "DATEI", true}, {"cycles", "N"}, {"log"}},
+     "zeigt die ausgetauschten Daten; --json gibt je angezeigte Zeile ein JSON-Objekt mit "
+     "ihren Einträgen aus.",
+     {{"akz", "N"},
+      {"par", "N"},
+      {"mst", "N"},
+      {"mes", "DATEI", true},
+      {"cycles", "N"},
+      {"log"},
+      {"json"}},
      {},
      &RunQuery},
     {"check",
@@ -36,13 +53,14 @@ const std::vector<ToolCommand> kCommands = {
      {"MES", "PAR", "ZUO"},
      &RunImage},
     {"upload-tables",
-     "upload-tables MES PAR ZUO",
+     "upload-tables MES PAR ZUO [--quiet]",
      "Tabellenupdate wie im Fenster \"Update Tabellen\": lädt und prüft die drei Tabellen, "
      "verknüpft sie, sucht die Kelvane (auf der Update-Leitung, sonst mit Verbindungstest und "
      "Umschaltung) und überträgt das Tabellenabbild in dem Format, das das Gerät wählt; der "
-     "Fortschritt steht auf der Fehlerausgabe, Erfolg nur bei \"Tabellenupdate erfolgreich "
-     "abgeschlossen!\".",
-     {},
+     "Fortschritt steht auf der Fehlerausgabe (auf einem Terminal in einer Zeile, die "
+     "mitläuft; --quiet lässt ihn weg, Meldungen bleiben), Erfolg nur bei \"Tabellenupdate "
+     "erfolgreich abgeschlossen!\".",
+     {{"quiet"}},
      {"MES", "PAR", "ZUO"},
      &RunUploadTables},
     {"program",
@@ -61,22 +79,25 @@ const std::vector<ToolCommand> kCommands = {
      {"QUELLE", "ZIEL"},
      &RunPack},
     {"update-program",
-     "update-program DATEI [--yes]",
+     "update-program DATEI [--yes] [--quiet]",
      "Programmupdate wie im Menü: Hinweis (mit --yes bestätigt), Verbindungstest, dann das "
      "Fenster für KV II (*.pro) oder KV III (*.pr3) nach dem gefundenen Gerät, gleich welche "
-     "Endung die Datei hat; der Fortschritt steht auf der Fehlerausgabe.",
-     {},
+     "Endung die Datei hat; der Fortschritt steht auf der Fehlerausgabe wie bei "
+     "upload-tables.",
+     {{"quiet"}},
      {"DATEI"},
      &RunUpdateProgram},
     {"power",
-     "power [--count N] [--preset L]",
+     "power [--count N] [--preset L] [--json]",
      "Stromversorgungsmonitor KV III: fragt N-mal (Vorgabe 10), einmal in der Sekunde, den "
      "Status ab, gibt je Abfrage die sechs Anzeigetexte (Akkuladung, Akkuspannung, "
      "Netzteilspannung, Akkukapazitaet, Temperatur, Ladebetrieb; durch Tabulatoren getrennt) "
      "in einer Zeile aus und schreibt PowerManagementLog.txt wie das Fenster; --preset L "
      "sendet L wie \"Akkuladung simulieren\" mit der ersten Abfrage. Ohne eigenen "
-     "Verbindungstest, auf der Leitung aus KV.CFG (kvtool probe findet und speichert sie).",
-     {{"count", "N"}, {"preset", "L"}},
+     "Verbindungstest, auf der Leitung aus KV.CFG (kvtool probe findet und speichert sie); "
+     "--json gibt je Abfrage ein JSON-Objekt mit den sechs Werten als Zahlen mit Einheit und "
+     "dem Ladebetrieb als Code und Text aus.",
+     {{"count", "N"}, {"preset", "L"}, {"json"}},
      {},
      &RunPower},
     {"modem",

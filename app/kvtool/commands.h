@@ -41,6 +41,8 @@ int RunModem(Tool& tool, const CommandArgs& args);
 
 // cmd_query.cpp
 int RunQuery(Tool& tool, const CommandArgs& args);
+// cmd_ports.cpp
+int RunPorts(Tool& tool, const CommandArgs& args);
 // cmd_trace.cpp
 int RunTrace(Tool& tool, const CommandArgs& args);
 // cmd_help.cpp

@@ -9,15 +9,18 @@
 #include "base/qt_german.h"
 #include "common/device_opener.h"
 #include "kvtool/tool.h"
+#include "link/qt_system_ports.h"
 
 #if defined(_WIN32)
 #include <io.h>
 #define KV_ISATTY _isatty
 #define KV_STDIN 0
+#define KV_STDERR 2
 #else
 #include <unistd.h>
 #define KV_ISATTY isatty
 #define KV_STDIN STDIN_FILENO
+#define KV_STDERR STDERR_FILENO
 #endif
 
 int main(int argc, char** argv) {
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
       std::cin,
       std::cout,
       std::cerr,
-      KV_ISATTY(KV_STDIN) != 0};
+      KV_ISATTY(KV_STDIN) != 0,
+      KV_ISATTY(KV_STDERR) != 0,
+      [] { return kv::QtSystemPorts(); },
+      [](const std::string& device) { return kv::DeviceExists(device); }};
   return kv::RunTool(std::vector<std::string>(argv + 1, argv + argc), env);
 }

@@ -16,7 +16,12 @@
 namespace kv {
 
 std::unique_ptr<CommControl> Tool::MakeComm() const {
-  return std::make_unique<RoutedComm>(ports, open_device);
+  auto comm = std::make_unique<RoutedComm>(ports, open_device);
+  // The window's message names the COM port only; the line under it names the device tried.
+  comm->OnOpenFailure([&ui = ui](const std::string& device, const std::string& reason) {
+    ui.NoteUnderNextMessage("(" + device + ": " + reason + ")");
+  });
+  return comm;
 }
 
 namespace {
@@ -130,10 +135,9 @@ int RunTool(const std::vector<std::string>& arguments, ToolEnvironment& env) {
   Settings settings;
   ServiceSwitches switches;
   PortMap ports(InFolder(env.folder, "KVPORTS.CFG"));
-  Tool tool{
-      settings,      switches,        ui,      env.clock,  ports,
-      open_device,   env.out,         env.err, env.folder, InFolder(env.folder, kConfigFileName),
-      *line.command, env.err_terminal};
+  Tool tool{settings,      switches, ui,      env.clock,  ports,
+            open_device,   env.out,  env.err, env.folder, InFolder(env.folder, kConfigFileName),
+            *line.command, env};
   LoadSettings(settings, switches, tool.config_path);
   if (const std::optional<std::string>& port = line.global.port) {
     if (const std::optional<std::string> problem = ApplyPort(*port, settings, ports)) {

@@ -20,6 +20,7 @@
 #include "base/ui.h"
 #include "link/comm_control.h"
 #include "link/port_map.h"
+#include "link/system_ports.h"
 #include "shell/kv_config.h"
 
 namespace kv {
@@ -42,6 +43,10 @@ struct ToolEnvironment {
   std::ostream& err;
   bool interactive = false;   // stdin is a terminal
   bool err_terminal = false;  // the error stream is a terminal: progress is redrawn in place
+  // The serial ports the system has, and whether a device not among them is there (kvtool
+  // ports); without them the system has none.
+  std::function<std::vector<SystemPort>()> system_ports = {};
+  DevicePresence device_exists = {};
 };
 
 struct ToolCommand;
@@ -58,7 +63,7 @@ struct Tool {
   std::string folder;       // the environment's folder; empty for the working directory
   std::string config_path;  // KV.CFG of this run
   const ToolCommand& command;
-  bool err_terminal = false;  // the error stream is a terminal
+  const ToolEnvironment& env;
 
   // A new port control on the chosen port, as a window owns one.
   std::unique_ptr<CommControl> MakeComm() const;

@@ -1,7 +1,9 @@
 #include "program/program.h"
 
 #include "chooser/dateiwahl_view.h"
+#include "common/device_opener.h"
 #include "exchange/datenaustausch_view.h"
+#include "link/qt_system_ports.h"
 #include "link/verbindungstest_view.h"
 #include "modem/modem_view.h"
 #include "power/power_monitor_view.h"
@@ -38,6 +40,8 @@ Program::Program(QtUi& ui, Clock& clock, const RoutedComm::Opener& opener)
   ui.RegisterView<UpdateproKv3, ProgramUpdateView>();
   ui.RegisterView<updatetab, UpdatetabView>();
   ui.RegisterView<Modem, ModemView>();
+  // The COM entries say which device each opens and what the system says of it.
+  start.ComPortTips = [this] { return ComPortTips(ports, QtSystemPorts(), &DeviceExists); };
 }
 
 StartWindows Program::Windows() {

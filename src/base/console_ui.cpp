@@ -26,10 +26,21 @@ std::string ConsoleUi::FormatBox(const std::string& text) {
 }
 
 void ConsoleUi::Message(const std::string& text) {
-  err_ << FormatBox(text) << std::flush;
+  if (before_output_) {
+    before_output_();
+  }
+  std::string box = FormatBox(text);
+  if (!note_.empty()) {
+    box.insert(box.size() - 1, note_ + "\n");
+    note_.clear();
+  }
+  err_ << box << std::flush;
 }
 
 bool ConsoleUi::Confirm(const std::string& text) {
+  if (before_output_) {
+    before_output_();
+  }
   err_ << FormatBox(text);
   if (options_.assume_yes) {
     err_ << "[OK]\n\n" << std::flush;

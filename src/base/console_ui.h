@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "base/ui.h"
 
@@ -26,11 +28,19 @@ class ConsoleUi final : public Ui {
   // Renders a message text as the console shows it: line breaks as newlines, one empty line after.
   static std::string FormatBox(const std::string& text);
 
+  // A line printed under the next message box, before its empty line (what a box names only as
+  // "COM1" said in full: the device tried and the system's reason).
+  void NoteUnderNextMessage(std::string line) { note_ = std::move(line); }
+  // Called before a box is printed (a progress line drawn in place ends there).
+  void BeforeOutput(std::function<void()> hook) { before_output_ = std::move(hook); }
+
  private:
   EventPump& pump_;
   std::ostream& err_;
   std::istream& in_;
   Options options_;
+  std::string note_;
+  std::function<void()> before_output_;
 };
 
 }  // namespace kv

@@ -41,11 +41,13 @@ struct CheckBox {
   bool operator==(const CheckBox&) const = default;
 };
 
-// A menu entry; a switched-off entry is not visible.
+// A menu entry; a switched-off entry is not visible. The tip is shown as tool tip and status tip
+// ("" for none).
 struct MenuItem {
   std::string caption;
   bool enabled = true;
   bool visible = true;
+  std::string tip{};
   bool operator==(const MenuItem&) const = default;
 };
 

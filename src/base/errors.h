@@ -11,6 +11,17 @@ class PortError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A device did not open; the reason says why, in German.
+class PortOpenError : public PortError {
+ public:
+  PortOpenError(const std::string& device, const std::string& reason)
+      : PortError("Öffnen fehlgeschlagen " + device + ": " + reason), reason_(reason) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // What a file operation failed at, for callers whose messages tell these apart.
 enum class FileFailure { kOpen, kRead, kWrite };
 

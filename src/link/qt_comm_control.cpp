@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "base/errors.h"
 #include "link/line_settings.h"
+#include "link/port_failure.h"
 
 #if defined(Q_OS_UNIX)
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace kv {
@@ -45,12 +48,50 @@ QtCommControl::~QtCommControl() {
   }
 }
 
+std::string QtCommControl::Reason(int error_number) const {
+  PortFailure failure = PortFailure::kUnknown;
+  switch (port_.error()) {
+    case QSerialPort::DeviceNotFoundError:
+      failure = PortFailure::kNotFound;
+      break;
+    case QSerialPort::PermissionError:
+      // Qt says so for a port another program holds (its lock file) as well.
+#if defined(Q_OS_UNIX)
+      failure = access(device_.c_str(), R_OK | W_OK) == 0 ? PortFailure::kBusy
+                                                          : PortFailure::kNoPermission;
+#else
+      failure = PortFailure::kBusy;
+#endif
+      break;
+    case QSerialPort::OpenError:
+      failure = PortFailure::kAlreadyOpen;
+      break;
+    case QSerialPort::UnsupportedOperationError:
+      // Qt says so for a device that is no terminal at all (a plain file) as well.
+      failure = error_number == ENOTTY ? PortFailure::kNotSerial : PortFailure::kUnsupported;
+      break;
+    case QSerialPort::ResourceError:
+      failure = PortFailure::kGone;
+      break;
+    case QSerialPort::TimeoutError:
+      failure = PortFailure::kTimeout;
+      break;
+    default:
+      failure = PortFailureOfErrno(error_number);
+      break;
+  }
+  if (failure == PortFailure::kUnknown) {
+    return PortFailureText(failure) + " (" + port_.errorString().toStdString() + ")";
+  }
+  return PortFailureText(failure);
+}
+
 void QtCommControl::Fail(const char* what) {
-  const std::string detail = port_.errorString().toStdString();
+  const std::string reason = Reason(errno);
   if (port_.isOpen()) {
     port_.close();
   }
-  throw PortError(std::string(what) + " " + device_ + ": " + detail);
+  throw PortError(std::string(what) + " " + device_ + ": " + reason);
 }
 
 void QtCommControl::SetSettings(std::string_view settings) {
@@ -118,7 +159,7 @@ void QtCommControl::Open() {
     return;
   }
   if (!port_.open(QIODevice::ReadWrite)) {
-    Fail("Öffnen fehlgeschlagen");
+    throw PortOpenError(device_, Reason(errno));
   }
   pty_ = IsPseudoTerminal();
   Apply();

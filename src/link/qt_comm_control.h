@@ -32,6 +32,8 @@ class QtCommControl final : public CommControl {
   [[noreturn]] void Fail(const char* what);
   // The line hung up: a pulled adapter, the far end of a pseudo-terminal closed.
   bool HungUp();
+  // Why the last operation failed, in German; error_number is errno right after it.
+  std::string Reason(int error_number) const;
 
   std::string device_;
   std::string settings_ = "9600,n,8,1";

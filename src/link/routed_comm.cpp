@@ -1,6 +1,7 @@
 #include "link/routed_comm.h"
 
 #include "base/errors.h"
+#include "link/port_failure.h"
 
 namespace kv {
 
@@ -34,15 +35,24 @@ void RoutedComm::Open() {
   if (port_ <= 0) {
     throw PortError("Ungültige Portnummer");
   }
-  auto device = opener_(ports_.DeviceFor(port_));
-  if (!device) {
-    throw PortError("Port nicht vorhanden");
+  const std::string name = ports_.DeviceFor(port_);
+  try {
+    auto device = opener_(name);
+    if (!device) {
+      throw PortOpenError(name, PortFailureText(PortFailure::kNotFound));
+    }
+    device->SetSettings(settings_);
+    device->SetCommPort(port_);
+    device->SetDtr(dtr_);
+    device->Open();
+    device_ = std::move(device);
+  } catch (const PortError& error) {
+    if (open_failed_) {
+      const auto* named = dynamic_cast<const PortOpenError*>(&error);
+      open_failed_(name, named != nullptr ? named->reason() : error.what());
+    }
+    throw;
   }
-  device->SetSettings(settings_);
-  device->SetCommPort(port_);
-  device->SetDtr(dtr_);
-  device->Open();
-  device_ = std::move(device);
 }
 
 void RoutedComm::Close() {

@@ -27,6 +27,11 @@ class RoutedComm final : public CommControl {
   void SetDtr(bool on) override;
   std::optional<double> NextArrival() const override;
 
+  // Told the device name and the reason whenever an opening fails, before the failure is
+  // thrown on (kvtool names them below the window's message, which names only the COM port).
+  using OpenFailed = std::function<void(const std::string& device, const std::string& reason)>;
+  void OnOpenFailure(OpenFailed observer) { open_failed_ = std::move(observer); }
+
  private:
   CommControl& OpenDevice();
 
@@ -36,6 +41,7 @@ class RoutedComm final : public CommControl {
   int port_ = 1;
   bool dtr_ = false;
   std::unique_ptr<CommControl> device_;
+  OpenFailed open_failed_;
 };
 
 }  // namespace kv

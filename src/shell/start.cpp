@@ -30,6 +30,22 @@ void Start::Load() {
   if (port == "1" || port == "2" || port == "3" || port == "4") {
     SetCom(port[0] - '0');
   }
+  ShowComPortTips();
+}
+
+void Start::MenueCOMClick() {
+  ShowComPortTips();
+}
+
+void Start::ShowComPortTips() {
+  if (!ComPortTips) {
+    return;
+  }
+  const std::vector<std::string> tips = ComPortTips();
+  MenuItem* entries[] = {&MenuCOM1, &MenuCOM2, &MenuCOM3, &MenuCOM4};
+  for (std::size_t i = 0; i < 4; ++i) {
+    entries[i]->tip = i < tips.size() ? tips[i] : "";
+  }
 }
 
 void Start::ChooseCom(int n) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/controls.h"
 #include "base/settings.h"
@@ -51,6 +53,9 @@ class Start {
   // other command, the COM choice and the close box are ignored: one window at a time owns the
   // line, and the program ends only when its work has ended.
   void Load();
+  // The COM submenu opens: the entries' tips say again which device each opens and what the
+  // system says of it, so an adapter plugged in meanwhile shows.
+  void MenueCOMClick();
   void ChooseCom(int n);
   void MenuVerbClick();
   void MenuDatenClick();
@@ -62,6 +67,10 @@ class Start {
   void MenuInfoClick();
   void MenuDateiEndeClick();  // ends the program, KV.CFG is not written
   void CloseBox();            // KV.CFG is written, then the program ends
+
+  // The tips of COM1..COM4 ("/dev/ttyUSB0 – FT232R USB UART, Seriennr. A10K…"), asked at load
+  // and whenever the COM submenu opens; without it the entries have no tips.
+  std::function<std::vector<std::string>()> ComPortTips;
 
   // True while a menu command runs.
   bool Busy() const { return running_ > 0; }
@@ -91,6 +100,7 @@ class Start {
   };
 
   void SetCom(int n);
+  void ShowComPortTips();
   // Runs the connection test; true when a device answered.
   bool TestConnection();
   void RefreshEnabled();

@@ -23,6 +23,8 @@ StartView::StartView(Start& logic, QtUi& ui) : logic_(logic), ui_(ui) {
   AddCommand(bar, logic_.MenuDaten, "MenuDaten", &Start::MenuDatenClick);
 
   QMenu* com = AddMenu(bar, logic_.MenueCOM, "MenueCOM");
+  com->setToolTipsVisible(true);
+  connect(com, &QMenu::aboutToShow, this, [this] { Run(&Start::MenueCOMClick); });
   MenuItem* com_items[] = {&logic_.MenuCOM1, &logic_.MenuCOM2, &logic_.MenuCOM3, &logic_.MenuCOM4};
   const char* com_names[] = {"MenuCOM1", "MenuCOM2", "MenuCOM3", "MenuCOM4"};
   for (int i = 0; i < 4; ++i) {
@@ -103,6 +105,9 @@ void StartView::Render() {
       b.action->setText(QString::fromStdString(b.item->caption));
       b.action->setEnabled(b.item->enabled);
       b.action->setVisible(b.item->visible);
+      const QString tip = QString::fromStdString(b.item->tip);
+      b.action->setToolTip(tip.isEmpty() ? b.action->text() : tip);
+      b.action->setStatusTip(tip);
     }
   }
 }

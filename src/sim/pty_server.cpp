@@ -175,15 +175,21 @@ void PtyServer::ReadIncoming() {
         line = device_.SwitchOverLine();
       }
       const double now = clock_.Now();
-      double at = now;
-      for (ssize_t i = 0; i < got; ++i) {
-        if (line_time_) {
-          at = std::max(at, incoming_free_at_) + CharacterTime(line);
-          incoming_free_at_ = at;
-        }
-        const int steps = own_device_ ? own_device_->steps() : 0;
-        device_.Hear(at, line, buffer[i]);
-        if (log_ != nullptr && own_device_ && own_device_->steps() != steps) {
+      const std::size_t count = static_cast<std::size_t>(got);
+      // With line time the bytes arrive one character time after the other.
+      const double step = line_time_ ? CharacterTime(line) : 0.0;
+      const double first = line_time_ ? std::max(now, incoming_free_at_) + step : now;
+      if (line_time_) {
+        incoming_free_at_ = first + step * static_cast<double>(count - 1);
+      }
+      if (!own_device_) {
+        device_.HearRun(first, step, line, std::string_view(buffer, count));
+        continue;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        const int steps = own_device_->steps();
+        own_device_->Hear(first + step * static_cast<double>(i), line, buffer[i]);
+        if (log_ != nullptr && own_device_->steps() != steps) {
           LogUnit(line);
         }
       }

@@ -25,6 +25,13 @@ class SimPeer {
   // One byte reached the peer at `time` with these settings (the pty server); times do not
   // decrease from call to call.
   virtual void Hear(double time, const LineSettings& line, char byte) = 0;
+  // Bytes read together from a pseudo-terminal: byte i reached the peer at first + i * step.
+  virtual void HearRun(double first, double step, const LineSettings& line,
+                       std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      Hear(first + step * static_cast<double>(i), line, bytes[i]);
+    }
+  }
   // The peer's bytes that are due at `now` for a PC listening with `line`.
   virtual Bytes Collect(double now, const LineSettings& line) = 0;
   // When the next burst of the peer's bytes has fully arrived; nullopt when nothing is coming.

@@ -160,11 +160,12 @@ void ReplayDevice::Differ(std::size_t event, std::string expected, std::string g
   }
 }
 
-void ReplayDevice::Receive(double time, const LineSettings& line, std::string_view bytes) {
-  if (difference_) {
+void ReplayDevice::Receive(double first, double step, const LineSettings& line,
+                           std::string_view bytes) {
+  if (difference_ || bytes.empty()) {
     return;
   }
-  last_heard_ = time;
+  last_heard_ = first + step * static_cast<double>(bytes.size() - 1);
   const std::vector<TraceEvent>& events = trace_.events;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (next_ >= events.size()) {
@@ -183,7 +184,7 @@ void ReplayDevice::Receive(double time, const LineSettings& line, std::string_vi
       return;
     }
     if (++tx_done_ == awaited.bytes.size()) {
-      anchor_ = time;
+      anchor_ = first + step * static_cast<double>(i);
       anchor_trace_ = awaited.time;
       tx_done_ = 0;
       ++next_;
@@ -210,11 +211,16 @@ void ReplayDevice::Detach(double /*now*/) {
 }
 
 void ReplayDevice::Transmit(double now, const LineSettings& line, std::string_view bytes) {
-  Receive(now, line, bytes);
+  Receive(now, 0.0, line, bytes);
 }
 
 void ReplayDevice::Hear(double time, const LineSettings& line, char byte) {
-  Receive(time, line, std::string_view(&byte, 1));
+  Receive(time, 0.0, line, std::string_view(&byte, 1));
+}
+
+void ReplayDevice::HearRun(double first, double step, const LineSettings& line,
+                           std::string_view bytes) {
+  Receive(first, step, line, bytes);
 }
 
 Bytes ReplayDevice::Collect(double now, const LineSettings& /*line*/) {

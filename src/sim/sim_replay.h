@@ -47,6 +47,9 @@ class ReplayDevice final : public SimPeer {
   bool attached() const override { return attached_; }
   void Transmit(double now, const LineSettings& line, std::string_view bytes) override;
   void Hear(double time, const LineSettings& line, char byte) override;
+  // Taken as one piece, so a difference shows the bytes that followed it too.
+  void HearRun(double first, double step, const LineSettings& line,
+               std::string_view bytes) override;
   Bytes Collect(double now, const LineSettings& line) override;
   std::optional<double> NextBurstTime() const override;
   bool LineDown(double now) const override;
@@ -68,7 +71,8 @@ class ReplayDevice final : public SimPeer {
     double due;
     Bytes bytes;
   };
-  void Receive(double time, const LineSettings& line, std::string_view bytes);
+  // Byte i of bytes arrived at first + i * step.
+  void Receive(double first, double step, const LineSettings& line, std::string_view bytes);
   void Advance();
   void Differ(std::size_t event, std::string expected, std::string got);
   double DueOf(const TraceEvent& event) const;

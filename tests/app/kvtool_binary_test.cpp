@@ -28,6 +28,27 @@ TEST(KvtoolBinary, WrongUseExitsWithTwo) {
 }
 
 #if !defined(_WIN32)
+// The box names the COM port only; the line under it names the device and the system's reason in
+// German, whatever the locale.
+TEST(KvtoolBinary, APortThatDoesNotOpenIsNamedWithItsReason) {
+  test::TempDir dir;
+  dir.Write("ordinary-file", "");
+  struct Case {
+    std::string device;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB-kv-none", "(/dev/ttyUSB-kv-none: Datei oder Verzeichnis nicht gefunden)"},
+      {dir.File("ordinary-file"),
+       "(" + dir.File("ordinary-file") + ": Das Gerät ist keine serielle Schnittstelle)"},
+  };
+  for (const Case& c : cases) {
+    const auto r = test::RunProgram(kKvtool, {"--port", c.device, "probe"}, dir.path().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("COM1: lässt sich nicht öffnen!\n" + c.reason + "\n\n", 0), 0u) << r.err;
+  }
+}
+
 TEST(KvtoolBinary, ProbeFindsKelvaneSimThroughTheSerialPort) {
   test::SimProgram sim({"KV2", "line=2400O"});
   const std::string path = sim.TerminalPath();

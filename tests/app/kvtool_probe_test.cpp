@@ -52,22 +52,31 @@ TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
     const char* kvports;  // KVPORTS.CFG, or nullptr for none
     std::vector<std::string> args;
     const char* port_message;
+    std::string reason;  // the line under it: the device tried and why
   };
   const Case cases[] = {
       {"busy",
        nullptr,
        {"probe", "--port", "sim:KV3?openfail=*"},
-       "COM1: lässt sich nicht öffnen!"},
+       "COM1: lässt sich nicht öffnen!",
+       "(sim:KV3?openfail=*: Simulierte Kelvane: Port lässt sich nicht öffnen)"},
       {"no such device",
        nullptr,
        {"probe", "--port", "/dev/kv-none"},
-       "COM1: lässt sich nicht öffnen!"},
+       "COM1: lässt sich nicht öffnen!",
+       "(/dev/kv-none: Datei oder Verzeichnis nicht gefunden)"},
       // A malformed name in the port file is a port that does not open, as any other.
       {"bad sim name in KVPORTS.CFG",
        "COM3=sim:KV9\n",
        {"probe", "--port", "COM3"},
-       "COM3: lässt sich nicht öffnen!"},
-      {"KV.CFG's port without a device", nullptr, {"probe"}, "COM1: lässt sich nicht öffnen!"},
+       "COM3: lässt sich nicht öffnen!",
+       "(sim:KV9: Simulierte Kelvane unbekannt: sim:KV9 (unknown model (want KV1, KV2, KV3 or "
+       "MODEM): KV9))"},
+      {"KV.CFG's port without a device",
+       nullptr,
+       {"probe"},
+       "COM1: lässt sich nicht öffnen!",
+       "(" + PortMap::DefaultDevice(1) + ": Datei oder Verzeichnis nicht gefunden)"},
   };
   for (const Case& c : cases) {
     test::InProcessKvtool kvtool;
@@ -77,7 +86,8 @@ TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
     const auto r = kvtool.Run(c.args);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(r.err, std::string(c.port_message) + "\n\n" + kNotConnected) << c.what;
+    EXPECT_EQ(r.err, std::string(c.port_message) + "\n" + c.reason + "\n\n" + kNotConnected)
+        << c.what;
     EXPECT_EQ(kvtool.opened.size(), 1u) << c.what;
     EXPECT_FALSE(r.kv_cfg) << c.what;
   }

@@ -336,3 +336,47 @@ TEST_F(StartTest, CommandsWithoutTheirWindowStaySwitchedOff) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(StartTest, ComEntriesTellTheirDeviceAndKeepTheirCaptions) {
+  std::vector<std::string> system_says = {"/dev/ttyUSB0 – FT232R USB UART, Seriennr. A10K",
+                                          "/dev/ttyS1 – nicht vorhanden", "/dev/ttyS2",
+                                          "/dev/ttyS3 – nicht vorhanden"};
+  int asked = 0;
+  const std::string config = "\\C\\2\r\n";
+  Start start = MakeStart(&config);
+  start.ComPortTips = [&] {
+    ++asked;
+    return system_says;
+  };
+  start.Load();
+  EXPECT_EQ(asked, 1);
+  const auto tips = [&] {
+    return std::vector<std::string>{start.MenuCOM1.tip, start.MenuCOM2.tip, start.MenuCOM3.tip,
+                                    start.MenuCOM4.tip};
+  };
+  EXPECT_EQ(tips(), system_says);
+  EXPECT_EQ(ComCaptions(start), (std::vector<std::string>{"COM1:", "COM2: <", "COM3:", "COM4:"}));
+
+  // The adapter was pulled meanwhile: opening the submenu asks again.
+  system_says[0] = "/dev/ttyUSB0 – nicht vorhanden";
+  start.MenueCOMClick();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(tips(), system_says);
+  start.ChooseCom(1);
+  EXPECT_EQ(tips(), system_says);  // the choice changes captions only
+  EXPECT_EQ(ComCaptions(start), (std::vector<std::string>{"COM1: <", "COM2:", "COM3:", "COM4:"}));
+}
+
+TEST_F(StartTest, WithoutThePortListTheEntriesHaveNoTips) {
+  Start start = MakeStart(nullptr);
+  start.Load();
+  start.MenueCOMClick();
+  EXPECT_EQ(start.MenuCOM1.tip, "");
+  EXPECT_EQ(start.MenuCOM4.tip, "");
+}
+
+}  // namespace
+}  // namespace kv

@@ -33,6 +33,7 @@ class StartViewTest : public ::testing::Test {
     }
     windows.Verbindungstest = &verbindungstest;
     start = std::make_unique<Start>(settings, ui, windows, dir.File("KV.CFG"));
+    start->ComPortTips = tips;
     start->Load();
     shown = std::make_unique<StartView>(*start, ui);
     shown->show();
@@ -45,6 +46,7 @@ class StartViewTest : public ::testing::Test {
   StartWindows windows;
   std::unique_ptr<Start> start;
   std::unique_ptr<StartView> shown;
+  std::function<std::vector<std::string>()> tips;  // what the system says of COM1..COM4
 };
 
 TEST_F(StartViewTest, ShowsTheMenuTreeAndMarksTheChosenPort) {
@@ -86,6 +88,35 @@ TEST_F(StartViewTest, ShowsTheMenuTreeAndMarksTheChosenPort) {
   EXPECT_EQ(view.Entry("MenuCOM1")->text(), QStringLiteral("COM1: <"));
   EXPECT_EQ(view.Entry("MenuCOM3")->text(), QStringLiteral("COM3:"));
   EXPECT_EQ(settings.ComPort, "1");
+}
+
+TEST_F(StartViewTest, ComEntriesCarryTheirDeviceAsToolTipAndStatusTip) {
+  std::vector<std::string> says = {"/dev/ttyUSB0 – FT232R USB UART, Seriennr. A10K",
+                                   "/dev/ttyS1 – nicht vorhanden", "sim:KV3",
+                                   "/dev/ttyS3 – nicht vorhanden"};
+  tips = [&] { return says; };
+  Show("");
+  StartView& view = *shown;
+  const char* names[] = {"MenuCOM1", "MenuCOM2", "MenuCOM3", "MenuCOM4"};
+  const auto expect_tips = [&] {
+    for (int i = 0; i < 4; ++i) {
+      QAction* action = view.Entry(names[i]);
+      ASSERT_NE(action, nullptr) << names[i];
+      EXPECT_EQ(action->toolTip(), QString::fromStdString(says[static_cast<std::size_t>(i)]));
+      EXPECT_EQ(action->statusTip(), QString::fromStdString(says[static_cast<std::size_t>(i)]));
+    }
+  };
+  expect_tips();
+  EXPECT_EQ(view.Entry("MenuCOM1")->text(), QStringLiteral("COM1: <"));
+  EXPECT_EQ(view.Entry("MenuCOM2")->text(), QStringLiteral("COM2:"));
+  auto* com = view.findChild<QMenu*>(QStringLiteral("MenueCOM"));
+  ASSERT_NE(com, nullptr);
+  EXPECT_TRUE(com->toolTipsVisible());
+
+  // An adapter plugged in: the submenu says so when it opens next.
+  says[1] = "/dev/ttyS1 – 16550A";
+  emit com->aboutToShow();
+  expect_tips();
 }
 
 TEST_F(StartViewTest, NothingThrownLeavesAMenuCommandAndBoxesShowTheirTextAsItStands) {

@@ -56,6 +56,9 @@ class InProcessKvtool {
                         out,
                         err,
                         interactive};
+    env.err_terminal = err_terminal;
+    env.system_ports = [this] { return system_ports; };
+    env.device_exists = device_exists;
     const double start = clock.Now();
     KvtoolResult result;
     result.status = RunTool(args, env);
@@ -74,6 +77,11 @@ class InProcessKvtool {
   SimRegistry devices;
   // Every device name the run opened, in order (one per opening of the port).
   std::vector<std::string> opened;
+  // The serial ports the system has (none unless the test gives them), whether a device not
+  // among them is there (the "sim:" names are), and whether stderr counts as a terminal.
+  std::vector<SystemPort> system_ports;
+  DevicePresence device_exists = [](const std::string& device) { return IsSimName(device); };
+  bool err_terminal = false;
   // Opens the names that are not "sim:" names; by default there is no such device.
   DeviceOpener opener = [](const std::string&) { return std::unique_ptr<CommControl>(); };
 
