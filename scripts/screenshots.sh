@@ -20,9 +20,13 @@ top=$PWD
 out="$top/build/screenshots"
 rm -rf "$out"
 mkdir -p "$out"
-base=$(mktemp -d)
-work="$base/demo"  # the folder the file chooser shows
-mkdir "$work"
+# A fixed folder, so the file chooser's picture shows the same path every time; one run at a time.
+exec 9>/tmp/Kelvane.lock
+flock -n 9 || { echo "screenshots: another run is under way" >&2; exit 1; }
+base=/tmp/Kelvane
+rm -rf "$base"
+work="$base/demo"
+mkdir -p "$work"
 displayfd="$base/display"
 # No window manager: the pictures show the windows without their frames, on a white root.
 Xvfb -displayfd 3 -screen 0 1100x800x24 -wr -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &

@@ -1,8 +1,10 @@
 // kvtool probe: the connection test of the main window's Verbindungstest command.
+
 #include "kvtool/commands.h"
+#include "link/link_texts.h"
 #include "link/verbindungstest.h"
 #include "shell/kv_config.h"
-#include "shell/start.h"
+#include "shell/shell_texts.h"
 
 namespace kv {
 
@@ -15,12 +17,11 @@ int RunProbe(Tool& tool, const CommandArgs& args) {
   Verbindungstest window(*due, tool.settings, tool.clock, tool.ui);
   tool.ui.ShowModal(window);
   if (!tool.settings.Connected) {
-    tool.ui.Message(Start::NotConnectedText());
+    tool.ui.Message(std::string(link_texts::kNotConnected));
     return kExitFailure;
   }
-  // The report as the main window builds it from the record.
-  const Start start(tool.settings, tool.ui, StartWindows{});
-  tool.out << ConsoleUi::FormatBox(start.ConnectionReportText()) << std::flush;
+  // The report the main window shows, from the record.
+  tool.out << ConsoleUi::FormatBox(shell_texts::ConnectionReport(tool.settings)) << std::flush;
   // What the program keeps when its main window is closed after the test.
   SaveSettings(tool.settings, tool.switches, tool.config_path);
   return kExitOk;

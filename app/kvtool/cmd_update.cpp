@@ -8,7 +8,9 @@
 #include "kvtool/commands.h"
 #include "kvtool/progress_line.h"
 #include "link/device_model.h"
+#include "link/link_texts.h"
 #include "link/verbindungstest.h"
+#include "shell/shell_texts.h"
 #include "shell/start.h"
 #include "update/firmware_packer.h"
 #include "update/program_file.h"
@@ -43,14 +45,14 @@ int RunUpdateProgram(Tool& tool, const CommandArgs& args) {
     return UsageError(tool);
   }
   // As the main window's command: the warning, the connection test, the window by the model.
-  if (!tool.ui.Confirm(Start::ProgrammingWarningText())) {
+  if (!tool.ui.Confirm(std::string(shell_texts::kProgrammingWarning))) {
     return kExitFailure;
   }
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   Verbindungstest verbindungstest(*due, tool.settings, tool.clock, tool.ui);
   tool.ui.ShowModal(verbindungstest);
   if (!tool.settings.Connected) {
-    tool.ui.Message(Start::NotConnectedText());
+    tool.ui.Message(std::string(link_texts::kNotConnected));
     return kExitFailure;
   }
   GivenFiles chooser(tool.settings, {}, tool.Path(args.positionals[0]));

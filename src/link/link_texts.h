@@ -18,6 +18,11 @@ inline constexpr std::string_view kKelvaneRefused =
     "Kelvane antwortet nicht oder falsch: Prozedur abgebrochen!";
 inline constexpr std::string_view kModemRefused =
     "Modem antwortet nicht oder falsch: Prozedur abgebrochen!";
+// No device answered the connection test.
+inline constexpr std::string_view kNotConnected =
+    "Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
+    "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
+    "COM-Port angeschlossen und eingeschaltet ist!";
 // "gerade" for "E", "ungerade" for anything else (the test only ever shows "E" or "O").
 inline std::string ParityWord(std::string_view parity) {
   return parity == "E" ? "gerade" : "ungerade";

@@ -1,8 +1,9 @@
 #include "shell/start.h"
 
 #include "base/bytes.h"
-#include "base/version.h"
 #include "link/device_model.h"
+#include "link/link_texts.h"
+#include "shell/shell_texts.h"
 
 namespace kv {
 
@@ -63,45 +64,8 @@ void Start::SetCom(int n) {
   settings_.ComPort = std::to_string(n);
   MenuItem* entries[] = {&MenuCOM1, &MenuCOM2, &MenuCOM3, &MenuCOM4};
   for (int i = 0; i < 4; ++i) {
-    entries[i]->caption = "COM" + std::to_string(i + 1) + ":" + (i + 1 == n ? " <" : "");
+    entries[i]->caption = shell_texts::ComMenuEntry(i + 1, i + 1 == n);
   }
-}
-
-std::string Start::NotConnectedText() {
-  return "Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
-         "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
-         "COM-Port angeschlossen und eingeschaltet ist!";
-}
-
-std::string Start::ProgrammingWarningText() {
-  return "Wichtiger Hinweis:\r\n"
-         "\r\n"
-         "Führen Sie den Programmiervorgang nur aus, wenn die Stromversorgung\r\n"
-         "der Kelvane II sichergestellt ist (Akku ausreichend geladen\r\n"
-         "oder Ladegerät angeschlossen) und achten Sie auf eine sichere\r\n"
-         "Verbindung zum PC (Stecker verschraubt)!\r\n"
-         "\r\n"
-         "Eine Unterbrechung während der Programmierung kann dazu führen, dass\r\n"
-         "das Programm nicht lauffähig ist und das Gerät in die Werkstatt muss!\r\n";
-}
-
-std::string Start::InformationText() {
-  return std::string("Information zu diesem Programm:\r\n\n") +
-         "Versionsnummer: " + kProgramVersion + "\r\n" + "Versionsdatum:  30.10.2006";
-}
-
-std::string Start::ConnectionReportText() const {
-  const std::string& ident = settings_.DeviceIdent;
-  const std::string type(DeviceTypeOf(ident));
-  const std::string level = ident.size() > 5 ? ident.substr(5, 16) : std::string();
-  std::string text = "Verbindung ist hergestellt!\r\n\r\n";
-  text += "Gerätetyp: " + Cp1252ToUtf8(type) + "\r\n";
-  text += "Softwarestand: " + Cp1252ToUtf8(level) + "\r\n";
-  text += "Baudrate: " + Cp1252ToUtf8(settings_.BaudRate) + "\r\n";
-  text += std::string("Parität: ") + (settings_.Parity == "E" ? "gerade" : "ungerade") + "\r\n";
-  text += "Datenbits: 7\r\n";
-  text += "COM-Port: " + Cp1252ToUtf8(settings_.ComPort);
-  return text;
 }
 
 bool Start::TestConnection() {
@@ -118,9 +82,9 @@ void Start::MenuVerbClick() {
     return;
   }
   if (TestConnection()) {
-    ui_.Message(ConnectionReportText());
+    ui_.Message(shell_texts::ConnectionReport(settings_));
   } else {
-    ui_.Message(NotConnectedText());
+    ui_.Message(std::string(link_texts::kNotConnected));
   }
 }
 
@@ -135,7 +99,7 @@ void Start::MenuDatenClick() {
   if (TestConnection()) {
     ui_.ShowModal(*windows_.Datenaustausch);
   } else {
-    ui_.Message(NotConnectedText());
+    ui_.Message(std::string(link_texts::kNotConnected));
   }
 }
 
@@ -150,7 +114,7 @@ void Start::MenuPowerMonitorClick() {
   if (TestConnection()) {
     ui_.ShowModal(*windows_.PowerMonitor);
   } else {
-    ui_.Message(NotConnectedText());
+    ui_.Message(std::string(link_texts::kNotConnected));
   }
 }
 
@@ -159,11 +123,11 @@ void Start::MenUpProClick() {
   if (!command) {
     return;
   }
-  if (!ui_.Confirm(ProgrammingWarningText())) {
+  if (!ui_.Confirm(std::string(shell_texts::kProgrammingWarning))) {
     return;
   }
   if (!TestConnection()) {
-    ui_.Message(NotConnectedText());
+    ui_.Message(std::string(link_texts::kNotConnected));
     return;
   }
   Window* target = ModelOf(settings_.DeviceIdent) == DeviceModel::kKv3 ? windows_.UpdateproKv3
@@ -208,7 +172,7 @@ void Start::MenuInfoClick() {
   if (!command) {
     return;
   }
-  ui_.Message(InformationText());
+  ui_.Message(shell_texts::Information());
 }
 
 void Start::MenuDateiEndeClick() {

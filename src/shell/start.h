@@ -77,12 +77,6 @@ class Start {
   bool QuitRequested() const { return quit_requested_; }
   const ServiceSwitches& switches() const { return switches_; }
 
-  // The fixed texts of the main window's boxes.
-  static std::string NotConnectedText();
-  static std::string ProgrammingWarningText();
-  static std::string InformationText();
-  std::string ConnectionReportText() const;
-
  private:
   // Marks a menu command as running for its lifetime; false when another command already runs,
   // and the new one must not start.

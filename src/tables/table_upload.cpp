@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/timeouts.h"
+#include "link/link_texts.h"
 #include "link/update_session.h"
 #include "tables/table_image.h"
 #include "tables/tables_texts.h"
@@ -67,7 +68,7 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       ui.Message(std::string(tables_texts::kPortFailure));
       return {TableLayout::kText, UploadOutcome::kPortFailure};
     case SessionEnd::kNotConnected:
-      ui.Message(std::string(tables_texts::kNotConnected));
+      ui.Message(std::string(link_texts::kNotConnected));
       return {TableLayout::kText, UploadOutcome::kNotConnected};
     case SessionEnd::kModelRefused:
       ui.Message(std::string(tables_texts::kOldDevice));

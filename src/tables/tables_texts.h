@@ -59,10 +59,6 @@ inline constexpr std::string_view kOverflow = "Abbruch: Überlauffehler der Tabe
 inline constexpr std::string_view kDone = "Tabellenupdate erfolgreich abgeschlossen!";
 inline constexpr std::string_view kPortFailure =
     "Abbruch: Fehler bei der Übertragung der Tabellen!";
-inline constexpr std::string_view kNotConnected =
-    "Verbindung mit Kelvane konnte nicht hergestellt werden.\r\n"
-    "Bitte überprüfen Sie, ob die Kelvane am eingestellten\r\n"
-    "COM-Port angeschlossen und eingeschaltet ist!";
 inline constexpr std::string_view kOldDevice =
     "Abbruch: Geräte mit SW-Stand vor 3.0 können so nicht programmiert werden!\r\n"
     "Bitte wenden Sie sich an den Hersteller.";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/version.h"
+#include "shell/shell_texts.h"
 #include "shell/start.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -36,7 +37,7 @@ TEST(ProgramVersion, BothProgramsAndTheInformationBoxShowTheProjectVersion) {
   const std::string version = kProgramVersion;
   EXPECT_EQ(kelvane.out, "kelvane (Wartung Kelvane) " + version + "\n");
   EXPECT_EQ(kvtool.out, "kvtool (Wartung Kelvane) " + version + "\n");
-  EXPECT_NE(Start::InformationText().find("Versionsnummer: " + version + "\r\n"),
+  EXPECT_NE(shell_texts::Information().find("Versionsnummer: " + version + "\r\n"),
             std::string::npos);
   EXPECT_FALSE(dir.Exists("KV.CFG"));
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/timeouts.h"
+#include "link/link_texts.h"
 #include "link/port_map.h"
 #include "link/routed_comm.h"
 #include "shell/start.h"
@@ -130,7 +131,8 @@ class VerbindungstestBusyPort : public VerbindungstestTest {
 TEST_F(VerbindungstestBusyPort, OneMessageThenTheNotConnectedMessage) {
   Start start(settings, ui, StartWindows{&window}, dir.File("KV.CFG"));
   start.MenuVerbClick();
-  EXPECT_EQ(ui.messages, (Strings{"COM1: lässt sich nicht öffnen!", Start::NotConnectedText()}));
+  EXPECT_EQ(ui.messages,
+            (Strings{"COM1: lässt sich nicht öffnen!", std::string(link_texts::kNotConnected)}));
   EXPECT_TRUE(window.CloseRequested());
   EXPECT_FALSE(settings.Connected);
   EXPECT_EQ(window.Baudanz.caption, "9600");
@@ -165,7 +167,7 @@ TEST_F(VerbindungstestSilentDevice, CloseBoxDuringTheSearchIsIgnoredUntilItsNine
   EXPECT_EQ(pairs.size(), 9u);
   EXPECT_GE(clock.Now(), 9 * timeouts::kProbeAnswer);
   EXPECT_TRUE(window.CloseRequested());  // closed by the logic at the end of the search
-  EXPECT_EQ(ui.messages, Strings{Start::NotConnectedText()});
+  EXPECT_EQ(ui.messages, Strings{std::string(link_texts::kNotConnected)});
 }
 
 }  // namespace

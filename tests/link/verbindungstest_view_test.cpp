@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "base/timeouts.h"
+#include "link/link_texts.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
 #include "link/recording_comm.h"
@@ -306,7 +307,7 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   EXPECT_FALSE(vanished_before_box);
   EXPECT_FALSE(popup_opened);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, QtUi::DisplayText(Start::NotConnectedText()));
+  EXPECT_EQ(boxes[0].text, QtUi::DisplayText(std::string(link_texts::kNotConnected)));
   EXPECT_EQ(boxes[0].probes, 9u);
   EXPECT_GE(boxes[0].at, 9 * timeouts::kProbeAnswer);
   EXPECT_EQ(due.openings.size(), 9u);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "link/link_texts.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -305,7 +306,8 @@ TEST_F(StartTest, WhileAWindowIsOpenNoOtherCommandTheComChoiceOrTheEndTakesEffec
 
     EXPECT_TRUE(busy_inside) << a.name;
     EXPECT_EQ(ui.shown, std::vector<std::string>{"Verbindungstest"}) << a.name;
-    EXPECT_EQ(ui.messages, std::vector<std::string>{Start::NotConnectedText()}) << a.name;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(link_texts::kNotConnected)})
+        << a.name;
     EXPECT_TRUE(ui.confirms.empty()) << a.name;
     EXPECT_EQ(settings.ComPort, "2") << a.name;
     EXPECT_FALSE(start.QuitRequested()) << a.name;
