@@ -18,6 +18,7 @@
 
 #include "base/bytes.h"
 #include "exchange/datenaustausch.h"
+#include "link/link_texts.h"
 #include "link/verbindungstest.h"
 #include "modem/modem.h"
 #include "power/power_monitor.h"
@@ -408,7 +409,7 @@ Procedure ConnectionTest() {
     if (step.unit() == "K" && fault == Fault::kAPlusByte) {
       return Expected{true, {}};
     }
-    return Expected{false, {Start::NotConnectedText()}};
+    return Expected{false, {std::string(link_texts::kNotConnected)}};
   };
   p.fault_steps = BothProbes;
   return p;
@@ -528,7 +529,7 @@ Procedure TableUpload(bool switch_over) {
       }
       if (step.IsProbe()) {
         // The search finds the device at its pair again only if the fault is gone: it is not.
-        return {false, {S(kNotConnected)}};
+        return {false, {S(link_texts::kNotConnected)}};
       }
       if (fault == Fault::kDroppedLine) {
         return {false, {S(kPortFailure)}};
@@ -551,7 +552,7 @@ Procedure TableUpload(bool switch_over) {
       case 'V':
         // Not on the update line: the connection test on the dialogue line, which a device in
         // update mode does not hear.
-        return {false, {S(kNotConnected)}};
+        return {false, {S(link_texts::kNotConnected)}};
       case 'b':
         // The healthy device refuses "a" and "b" and takes "c": the KV3 layout.
         return {true, {}};
