@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "base/clock.h"
@@ -26,47 +28,58 @@ extern "C" void OnEndingSignal(int /*signal*/) {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: kelvane-sim [--link=PATH] [--tables=FILE] [--program=FILE]\n"
-         "                  [--line-time] [--log]\n"
-         "                  [sim:]MODEL[?OPTION&...] [OPTION ...]\n"
-         "       kelvane-sim --replay=FILE [--fast] [--link=PATH] [--line-time]\n"
+  out << "Aufruf: kelvane-sim [--link=PFAD] [--tables=DATEI] [--program=DATEI]\n"
+         "                   [--line-time] [--log]\n"
+         "                   [sim:]MODELL[?OPTION&...] [OPTION ...]\n"
+         "  oder: kelvane-sim --replay=DATEI [--fast] [--link=PFAD] [--line-time]\n"
          "\n"
-         "Serves a simulated Kelvane on a pseudo-terminal, prints the terminal's path on\n"
-         "stdout and answers there until it gets SIGTERM or SIGINT.\n"
+         "Stellt eine simulierte Kelvane an einem Pseudo-Terminal bereit, gibt den Pfad\n"
+         "des Terminals auf der Standardausgabe aus und antwortet dort, bis SIGTERM oder\n"
+         "SIGINT kommt.\n"
          "\n"
-         "--link=PATH     keeps a symbolic link PATH to the terminal being served (also\n"
-         "                after a dropped line); removed at the end\n"
-         "--tables=FILE   writes the 16384 bytes of table memory to FILE at the end\n"
-         "--program=FILE  writes the program memory (32768 bytes, 65536 for a KV 3) to\n"
-         "                FILE at the end\n"
-         "--line-time     the bytes a program writes reach the device at the pace of the\n"
-         "                line, as on a serial line, not all at once\n"
-         "--log           writes every unit the device takes, with its step, to stderr\n"
-         "--replay=FILE   plays the device of a line trace (kvtool --trace, kelvane --trace)\n"
-         "                back: answers the program's writes as the trace did, reports the\n"
-         "                first difference on stderr and then answers nothing. Exits 0 when\n"
-         "                the program closes the port after the whole trace matched, else 1\n"
-         "                at that closing or after 30 s of silence (see docs/trace.md)\n"
-         "--fast          with --replay: answers at once instead of after the trace's delays\n"
+         "--link=PFAD      hält einen symbolischen Link PFAD auf das bediente Terminal\n"
+         "                 (auch nach einer unterbrochenen Leitung); am Ende entfernt\n"
+         "--tables=DATEI   schreibt am Ende die 16384 Bytes des Tabellenspeichers in DATEI\n"
+         "--program=DATEI  schreibt am Ende den Programmspeicher (32768 Bytes, bei KV 3\n"
+         "                 65536) in DATEI\n"
+         "--line-time      die Bytes, die ein Programm schreibt, erreichen das Gerät im\n"
+         "                 Takt der Leitung wie auf einer seriellen Leitung, nicht alle\n"
+         "                 auf einmal\n"
+         "--log            schreibt jede Einheit, die das Gerät annimmt, mit ihrem Schritt\n"
+         "                 auf die Fehlerausgabe\n"
+         "--replay=DATEI   spielt das Gerät einer Leitungsaufzeichnung (kvtool --trace,\n"
+         "                 kelvane --trace) ab: beantwortet die Schreibvorgänge des\n"
+         "                 Programms wie aufgezeichnet, meldet die erste Abweichung auf\n"
+         "                 der Fehlerausgabe und antwortet danach nicht mehr.\n"
+         "                 Rückgabewert 0, wenn das Programm den Port schließt, nachdem\n"
+         "                 die ganze Aufzeichnung gepasst hat, sonst 1 bei diesem\n"
+         "                 Schließen oder nach 30 s Stille (siehe docs/trace.md)\n"
+         "--fast           mit --replay: antwortet sofort statt nach den Pausen der\n"
+         "                 Aufzeichnung\n"
+         "--help           diese Hilfe\n"
          "\n"
-         "MODEL   KV1, KV2, KV3 or MODEM (default KV3)\n"
-         "OPTION  line=BAUDPARITY      dialogue line, e.g. 4800E (default 9600E, MODEM 9600O)\n"
-         "        ident=none           answers \"K\" with \"N\" + CR\n"
-         "        level=TEXT           software level in the identity\n"
-         "        mode=update          starts in update mode\n"
-         "        values=FILE          the measured values it serves, one a line:\n"
-         "                             OFFICE POINT PARAMETER MARK VALUE\n"
-         "        silent=STEPS  refuse=STEPS  drop=STEPS  badcheck=STEPS  corrupt=STEPS\n"
-         "        garbage=STEPS[:TEXT]  extra=STEPS[:TEXT]  wait=STEPS:COUNT  delay=STEPS:MS\n"
-         "STEPS   * or step numbers, e.g. 1,2; TEXT may hold %XX for any byte.\n"
+         "MODELL  KV1, KV2, KV3 oder MODEM (Vorgabe KV3)\n"
+         "OPTION  line=BAUDPARITÄT     Dialogleitung, z. B. 4800E (Vorgabe 9600E, MODEM\n"
+         "                             9600O)\n"
+         "        ident=none           beantwortet \"K\" mit \"N\" + CR\n"
+         "        level=TEXT           Softwarestand in der Kennung\n"
+         "        mode=update          startet im Update-Modus\n"
+         "        values=DATEI         die Messwerte, die es liefert, einer je Zeile:\n"
+         "                             AMT MESSSTELLE PARAMETER KENNUNG WERT\n"
+         "        silent=SCHRITTE  refuse=SCHRITTE  drop=SCHRITTE  badcheck=SCHRITTE\n"
+         "        corrupt=SCHRITTE  garbage=SCHRITTE[:TEXT]  extra=SCHRITTE[:TEXT]\n"
+         "        wait=SCHRITTE:ANZAHL  delay=SCHRITTE:MS\n"
+         "SCHRITTE  * oder Schrittnummern, z. B. 1,2; TEXT darf %XX für jedes Byte\n"
+         "          enthalten.\n"
          "\n"
-         "A pseudo-terminal keeps only the baud rate and odd parity of the settings a\n"
-         "program applies: even parity looks like no parity, 7 data bits like 8. So the\n"
-         "device hears every program that uses its baud rate and not odd parity when it\n"
-         "listens on even parity. After a dropped line it serves a new terminal and prints\n"
-         "that path too.\n"
+         "Ein Pseudo-Terminal behält von den Leitungseinstellungen eines Programms nur\n"
+         "die Baudrate und ungerade Parität: gerade Parität sieht aus wie keine, 7\n"
+         "Datenbits wie 8. Das Gerät hört also jedes Programm, das seine Baudrate und\n"
+         "nicht ungerade Parität benutzt, wenn es auf gerader Parität hört. Nach einer\n"
+         "unterbrochenen Leitung bedient es ein neues Terminal und gibt auch dessen Pfad\n"
+         "aus.\n"
          "\n"
-         "Example: kelvane-sim KV3 line=4800E silent=1\n";
+         "Beispiel: kelvane-sim KV3 line=4800E silent=1\n";
 }
 
 // Points the link at the terminal: a new link beside it, renamed over the old one, so a program
@@ -74,14 +87,14 @@ void PrintUsage(std::ostream& out) {
 void PointLink(const std::string& link, const std::string& target) {
   struct stat existing {};
   if (lstat(link.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
-    throw kv::PortError("kelvane-sim: " + link + " exists and is no link");
+    throw kv::PortError("kelvane-sim: " + link + " gibt es schon und ist kein Link");
   }
   const std::string fresh = link + ".new" + std::to_string(getpid());
   unlink(fresh.c_str());
   if (symlink(target.c_str(), fresh.c_str()) != 0 ||
       std::rename(fresh.c_str(), link.c_str()) != 0) {
     unlink(fresh.c_str());
-    throw kv::PortError("kelvane-sim: cannot make the link " + link);
+    throw kv::PortError("kelvane-sim: der Link " + link + " lässt sich nicht anlegen");
   }
 }
 
@@ -114,7 +127,7 @@ int RunReplay(const std::string& file, bool fast, bool line_time, const std::str
     PointLink(link, server.path());
   }
   std::cout << server.path() << std::endl;
-  std::cerr << "kelvane-sim: replay of " << file << " on " << server.path() << std::endl;
+  std::cerr << "kelvane-sim: Wiedergabe von " << file << " an " << server.path() << std::endl;
   replay.Start(clock.Now());
   bool program_came = false;
   int status = 0;
@@ -135,8 +148,8 @@ int RunReplay(const std::string& file, bool fast, bool line_time, const std::str
       return true;
     }
     if (closed && silent) {
-      std::cerr << "kelvane-sim: replay ended short of the trace; waiting for " << replay.Waiting()
-                << std::endl;
+      std::cerr << "kelvane-sim: Wiedergabe vor dem Ende der Aufzeichnung beendet; erwartet wurde "
+                << replay.Waiting() << std::endl;
       status = 1;
       return true;
     }
@@ -166,6 +179,7 @@ int main(int argc, char** argv) {
   bool log = false;
   std::string replay_file;
   bool fast = false;
+  std::set<std::string> given;  // the file options given, so an empty name is told
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -188,10 +202,18 @@ int main(int argc, char** argv) {
         TakeOption("tables", argc, argv, i, tables_file) ||
         TakeOption("program", argc, argv, i, program_file) ||
         TakeOption("replay", argc, argv, i, replay_file)) {
+      given.insert(arg.substr(0, arg.find('=')));
       continue;
     }
+    const char* const valued[] = {"link", "tables", "program", "replay"};
+    const auto named = [&arg](const char* option) { return arg == std::string("--") + option; };
+    if (std::any_of(std::begin(valued), std::end(valued), named)) {
+      std::cerr << "kelvane-sim: " << arg << " braucht einen Wert\n\n";
+      PrintUsage(std::cerr);
+      return 2;
+    }
     if (arg.rfind("--", 0) == 0) {
-      std::cerr << "kelvane-sim: unknown option " << arg << "\n\n";
+      std::cerr << "kelvane-sim: unbekannte Option: " << arg.substr(0, arg.find('=')) << "\n\n";
       PrintUsage(std::cerr);
       return 2;
     }
@@ -203,9 +225,20 @@ int main(int argc, char** argv) {
       name += (name.find('?') == std::string::npos ? "?" : "&") + arg;
     }
   }
+  const std::pair<const char*, const std::string*> files[] = {{"--link", &link},
+                                                              {"--tables", &tables_file},
+                                                              {"--program", &program_file},
+                                                              {"--replay", &replay_file}};
+  for (const auto& [option, value] : files) {
+    if (value->empty() && given.count(option) != 0) {
+      std::cerr << "kelvane-sim: leerer Dateiname für " << option << "\n\n";
+      PrintUsage(std::cerr);
+      return 2;
+    }
+  }
   if (!replay_file.empty() || fast) {
     if (replay_file.empty() || !name.empty() || !tables_file.empty() || !program_file.empty()) {
-      std::cerr << "kelvane-sim: --replay=FILE stands alone (with --fast, --link, --line-time)\n\n";
+      std::cerr << "kelvane-sim: --replay=DATEI steht allein (mit --fast, --link, --line-time)\n\n";
       PrintUsage(std::cerr);
       return 2;
     }
@@ -233,7 +266,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto config = kv::ParseSimName(name, false, &error);
   if (!config) {
-    std::cerr << "kelvane-sim: " << error << "\n\n";
+    std::cerr << "kelvane-sim: ungültiges Gerät \"" << name << "\": " << error << "\n\n";
     PrintUsage(std::cerr);
     return 2;
   }
@@ -262,8 +295,8 @@ int main(int argc, char** argv) {
     }
     std::cout << server.path() << std::endl;
     const kv::LineSettings& line = config->line;
-    std::cerr << "kelvane-sim: " << kv::DeviceType(config->model) << " on " << server.path()
-              << " at " << line.baud << "," << line.parity << ",7,1" << std::endl;
+    std::cerr << "kelvane-sim: " << kv::DeviceType(config->model) << " an " << server.path()
+              << " mit " << line.baud << "," << line.parity << ",7,1" << std::endl;
     try {
       server.Serve([] { return g_stop != 0; },
                    [&link](const std::string& path) {

@@ -5,6 +5,7 @@
 #include "base/timeouts.h"
 #include "base/wait.h"
 #include "kvtool/commands.h"
+#include "kvtool/json_line.h"
 #include "power/power_log.h"
 #include "power/power_monitor.h"
 
@@ -28,6 +29,26 @@ std::string StatusLine(const PowerMonitor& window) {
   return window.BatteryCapacity.text + "\t" + window.BatteryVoltage.text + "\t" +
          window.OperationVoltage.text + "\t" + window.BatteryCheckCapacity.text + "\t" +
          window.Temperature.text + "\t" + window.ChargeControllerState.text;
+}
+
+// The six values as numbers with their units, and the charge controller's state as code and
+// text, from the status the tick decoded.
+std::string StatusJson(const PowerMonitor& window) {
+  JsonLine line;
+  if (window.Samples().empty() || !window.LastStatus()) {
+    return line.Line();
+  }
+  const PowerSample& s = window.Samples().back();
+  const PowerStatus& status = *window.LastStatus();
+  JsonLine state;
+  state.Integer("code", status.StateCode).Text("text", status.ChargeControllerState);
+  return line.Measure("akkuladung", s.charge, "%")
+      .Measure("akkuspannung", s.battery_voltage, "V")
+      .Measure("netzteilspannung", s.supply_voltage, "V")
+      .Measure("akkukapazitaet", s.capacity, "%")
+      .Measure("temperatur", s.temperature, "°C")
+      .Raw("ladebetrieb", state.Object())
+      .Line();
 }
 
 }  // namespace
@@ -77,7 +98,7 @@ int RunPower(Tool& tool, const CommandArgs& args) {
       }
       return kExitFailure;
     }
-    tool.out << StatusLine(window) << "\n" << std::flush;
+    tool.out << (args.Flag("json") ? StatusJson(window) : StatusLine(window) + "\n") << std::flush;
   }
   // The end of the run is a stop, as the window's "Stopp" gives it: the log is closed.
   window.MonitorStopClick();

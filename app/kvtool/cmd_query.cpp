@@ -4,6 +4,7 @@
 
 #include "exchange/datenaustausch.h"
 #include "kvtool/commands.h"
+#include "kvtool/json_line.h"
 
 namespace kv {
 namespace {
@@ -33,6 +34,46 @@ std::optional<int> Count(const std::string& text) {
   return n;
 }
 
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return "";
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// One displayed row as a JSON object: its entries, each as shown and, when it carries a
+// measuring point ("00004711: 0003    1.08", "   Tank : 0017   12.34"), split into point (number
+// or designation), parameter and value.
+std::string RowJson(int number, const std::string& row) {
+  std::string entries = "[";
+  std::size_t start = 0;
+  while (start < row.size()) {
+    std::size_t end = row.find('|', start);
+    if (end == std::string::npos) {
+      end = row.size();
+    }
+    const std::string entry = row.substr(start, end - start);
+    start = end + 1;
+    if (Trimmed(entry).empty()) {
+      continue;
+    }
+    JsonLine fields;
+    fields.Text("text", entry);
+    const std::size_t colon = entry.find(':');
+    if (colon != std::string::npos) {
+      const std::string rest = Trimmed(entry.substr(colon + 1));
+      const std::size_t gap = rest.find(' ');
+      fields.Text("messstelle", Trimmed(entry.substr(0, colon)))
+          .Text("parameter", rest.substr(0, gap))
+          .Text("messwert", gap == std::string::npos ? "" : Trimmed(rest.substr(gap)));
+    }
+    entries += (entries.size() > 1 ? ", " : "") + fields.Object();
+  }
+  JsonLine line;
+  return line.Integer("zeile", number).Raw("eintraege", entries + "]").Line();
+}
+
 }  // namespace
 
 int RunQuery(Tool& tool, const CommandArgs& args) {
@@ -52,6 +93,26 @@ int RunQuery(Tool& tool, const CommandArgs& args) {
     }
   }
   const bool log = args.Flag("log");
+  const bool json = args.Flag("json");
+  int rows = 0;
+  // With --json every line shown is an object: the rows with their entries, the traffic lines.
+  const auto as_json = [&](const std::string& lines, bool traffic) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+      std::size_t end = lines.find('\n', start);
+      if (end == std::string::npos) {
+        end = lines.size();
+      }
+      const std::string line = lines.substr(start, end - start);
+      start = end + 1;
+      if (line.empty()) {
+        continue;
+      }
+      out += traffic ? JsonLine().Text("verkehr", line).Line() : RowJson(++rows, line);
+    }
+    return out;
+  };
 
   const std::unique_ptr<CommControl> due = tool.MakeComm();
   const std::optional<std::string> mes = args.Value("mes");
@@ -79,13 +140,13 @@ int RunQuery(Tool& tool, const CommandArgs& args) {
   };
   const auto write_log = [&] {
     if (log && !window.datanz.text.empty()) {
-      write(AsLines(window.datanz.text) + "\n");
+      write(json ? as_json(AsLines(window.datanz.text), true) : AsLines(window.datanz.text) + "\n");
     }
   };
   int passes = 0;
   window.ValuesShown = [&] {
     write_log();
-    write(AsLines(window.MewanzShown()));
+    write(json ? as_json(AsLines(window.MewanzShown()), false) : AsLines(window.MewanzShown()));
     if (cycles && ++passes >= *cycles) {
       window.AbbruchClick();
     }

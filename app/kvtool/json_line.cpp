@@ -74,9 +74,7 @@ JsonLine& JsonLine::Texts(const char* key, const std::vector<std::string>& value
 JsonLine& JsonLine::Measure(const char* key, double value, const char* unit) {
   JsonLine measure;
   measure.Number("wert", value).Text("einheit", unit);
-  std::string line = measure.Line();
-  line.pop_back();
-  return Raw(key, line);
+  return Raw(key, measure.Object());
 }
 
 }  // namespace kv

@@ -19,13 +19,16 @@ class JsonLine {
   // A number with its unit: {"wert": 12.5, "einheit": "V"}.
   JsonLine& Measure(const char* key, double value, const char* unit);
 
-  // The object and a newline.
-  std::string Line() const { return "{" + body_ + "}\n"; }
+  // The object, and the object with a newline.
+  std::string Object() const { return "{" + body_ + "}"; }
+  std::string Line() const { return Object() + "\n"; }
+
+  // A value already written as JSON (a nested object).
+  JsonLine& Raw(const char* key, const std::string& json);
 
   static std::string Quoted(const std::string& text);
 
  private:
-  JsonLine& Raw(const char* key, const std::string& json);
   std::string body_;
 };
 

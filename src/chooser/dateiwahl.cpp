@@ -1,6 +1,7 @@
 #include "chooser/dateiwahl.h"
 
 #include "chooser/chooser_paths.h"
+#include "chooser/chooser_texts.h"
 
 namespace kv {
 
@@ -91,7 +92,7 @@ void Dateiwahl::DriveChanged(const std::string& drive) {
   Drive1.drive = drive;
   const std::optional<std::string> folder = files_.DriveFolder(drive);
   if (!folder || !SetFolder(*folder)) {
-    ui_.Message(std::string(kDriveNotReady));
+    ui_.Message(std::string(chooser_texts::kDriveNotReady));
   }
 }
 

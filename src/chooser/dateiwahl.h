@@ -75,8 +75,6 @@ class Dateiwahl final : public Window {
   Button Command1{"O.K."};
   Button Command2{"Abbrechen"};
 
-  static constexpr std::string_view kDriveNotReady = "Gerät nicht verfügbar";
-
  private:
   // The lists' first state when the window is made: the working directory and its drive.
   void Create();

@@ -3,9 +3,11 @@
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "base/timeouts.h"
+#include "exchange/exchange_texts.h"
 #include "exchange/measured_values.h"
 #include "tables/mes_table.h"
 #include "tables/table_reader.h"
+#include "tables/tables_texts.h"
 
 namespace kv {
 namespace {
@@ -38,10 +40,6 @@ Datenaustausch::Datenaustausch(CommControl& Due, Settings& settings, Clock& cloc
       port_(Due, settings, clock, ui),
       traffic_(datanz, ui),
       dialogue_(port_, traffic_, ui, DialogueOptions{Peer::kKelvane, false}) {}
-
-std::string Datenaustausch::ReadErrorText(const std::string& path) {
-  return "Fehler beim Lesen der Datei: " + path + "!";
-}
 
 void Datenaustausch::Load() {
   if (running_ != Running::kIdle) {
@@ -102,15 +100,15 @@ void Datenaustausch::RestoreButtons() {
 
 bool Datenaustausch::CheckFields() {
   if (!CheckDigits(AKZ.text, 3)) {
-    ui_.Message(std::string(kAkzWrong));
+    ui_.Message(std::string(exchange_texts::kAkzWrong));
     return false;
   }
   if (!CheckDigits(Par.text, 4)) {
-    ui_.Message(std::string(kParWrong));
+    ui_.Message(std::string(exchange_texts::kParWrong));
     return false;
   }
   if (!CheckDigits(MST.text, 8)) {
-    ui_.Message(std::string(kMstWrong));
+    ui_.Message(std::string(exchange_texts::kMstWrong));
     return false;
   }
   return true;
@@ -153,14 +151,14 @@ void Datenaustausch::SingleQuery(std::string_view request, ReplyFrames frames, D
 void Datenaustausch::Abruf_YClick() {
   last_end_ = QueryEnd::kNotSent;
   if (MST.text.empty() || Par.text.empty()) {
-    ui_.Message(std::string(kZFieldsMissing));
+    ui_.Message(std::string(exchange_texts::kZFieldsMissing));
     return;
   }
   if (!CheckFields()) {
     return;
   }
   if (!AKZ.text.empty()) {
-    ui_.Message(std::string(kAkzNotice));
+    ui_.Message(std::string(exchange_texts::kAkzNotice));
   }
   SingleQuery(ZRequest(), ReplyFrames::kOne, Display::kFirstEntry);
 }
@@ -168,14 +166,14 @@ void Datenaustausch::Abruf_YClick() {
 void Datenaustausch::EinzelabrufClick() {
   last_end_ = QueryEnd::kNotSent;
   if (AKZ.text.empty() && Par.text.empty() && MST.text.empty()) {
-    ui_.Message(std::string(kJFieldsMissing));
+    ui_.Message(std::string(exchange_texts::kJFieldsMissing));
     return;
   }
   if (!CheckFields()) {
     return;
   }
   if (!AKZ.text.empty() && !MST.text.empty()) {
-    ui_.Message(std::string(kAkzNotice));
+    ui_.Message(std::string(exchange_texts::kAkzNotice));
   }
   // Without a point or without a parameter, the device answers in several frames.
   const bool several = MST.text.empty() || Par.text.empty();
@@ -238,13 +236,13 @@ void Datenaustausch::LoadPointNames() {
     return;
   }
   DisableButtons();
-  datanz.text = std::string(kLoading);
+  datanz.text = std::string(exchange_texts::kLoading);
   ui_.Pump();
   Bytes text;
   try {
     text = LoadTableText(path);
   } catch (const FileError&) {
-    ui_.Message(ReadErrorText(path));
+    ui_.Message(tables_texts::TableReadFailed(path));
     RestoreButtons();
     return;
   }

@@ -87,24 +87,6 @@ class Datenaustausch final : public Window {
   Bytes PointNames;
   Bytes MesTable;
 
-  // The window's texts.
-  static constexpr std::string_view kZFieldsMissing =
-      "Parameter und Messstellennummer müssen einen eingegeben sein!";
-  static constexpr std::string_view kJFieldsMissing =
-      "Mindestens eines der drei Felder - Amtskennzeichen, Parameter oder Messstellennummer - "
-      "muss einen Eintrag enthalten!";
-  static constexpr std::string_view kAkzWrong =
-      "Das Feld  > Amtskennzeichen <  muss leer sein oder drei Ziffern enthalten!";
-  static constexpr std::string_view kParWrong =
-      "Das Feld  > Parameter <  muss leer sein oder vier Ziffern enthalten!";
-  static constexpr std::string_view kMstWrong =
-      "Das Feld  > Messstellennummer <  muss leer sein oder acht Ziffern enthalten!";
-  static constexpr std::string_view kAkzNotice =
-      "Hinweis: Amtskennzeichen ist redundant und wird deshalb von der Kelvane nicht "
-      "ausgewertet!";
-  static constexpr std::string_view kLoading = "Messstellentabelle wird geladen ...";
-  static std::string ReadErrorText(const std::string& path);
-
  private:
   enum class Running { kIdle, kSingle, kCyclic };
 

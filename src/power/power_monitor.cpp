@@ -254,6 +254,7 @@ void PowerMonitor::PowerTimerTick() {
 }
 
 void PowerMonitor::ShowStatus(const std::optional<PowerStatus>& status) {
+  last_status_ = status;
   const PowerStatus empty;
   const PowerStatus& shown = status ? *status : empty;
   BatteryCapacity.text = shown.BatteryCapacity;

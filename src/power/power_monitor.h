@@ -128,6 +128,9 @@ class PowerMonitor final : public Window {
                                               double PowerSample::*value, AxisRange seconds,
                                               std::size_t max_points);
 
+  // The status the last tick decoded; nullopt when it got none.
+  const std::optional<PowerStatus>& LastStatus() const { return last_status_; }
+
   // The messages of the window.
   static std::string PresetRangeText();
   std::string LogOpenFailedText() const;
@@ -149,6 +152,7 @@ class PowerMonitor final : public Window {
   PowerLog log_;
   bool tick_running_ = false;
   std::optional<ExchangeOutcome> last_outcome_;
+  std::optional<PowerStatus> last_status_;
   bool close_after_stop_ = false;
   double run_start_ = 0.0;
   std::deque<PowerSample> samples_;

@@ -158,8 +158,8 @@ TEST(TraceOnPty, ReplayRefusesWhatItCannotPlay) {
   } cases[] = {
       {{"--replay=missing.trace"}, 1, "Aufzeichnung unlesbar: Datei lässt sich nicht"},
       {{"--replay=bad.trace"}, 1, "keine Kelvane-Aufzeichnung"},
-      {{"--replay=bad.trace", "KV3"}, 2, "--replay=FILE stands alone"},
-      {{"--fast"}, 2, "--replay=FILE stands alone"},
+      {{"--replay=bad.trace", "KV3"}, 2, "--replay=DATEI steht allein"},
+      {{"--fast"}, 2, "--replay=DATEI steht allein"},
   };
   for (const auto& c : cases) {
     const test::ProgramResult r = test::RunProgram(test::kSimProgram, c.args, dir.path().string());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "exchange/exchange_texts.h"
 #include "exchange_rig.h"
 #include "support/temp_dir.h"
 
@@ -127,7 +128,7 @@ TEST(Datenaustausch, RequestsOfTheQueryButtons) {
     }
     EXPECT_EQ(HasLine(rig.window.datanz.text, "PC <- KV  E<CR>"), c.multi_frame);
     EXPECT_TRUE(HasLine(rig.window.datanz.text, "PC -> KV  A"));
-    const std::vector<std::string> notice{std::string(Datenaustausch::kAkzNotice)};
+    const std::vector<std::string> notice{std::string(exchange_texts::kAkzNotice)};
     EXPECT_EQ(rig.ui.messages, c.notice ? notice : std::vector<std::string>{});
     EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kAnswered);
   }
@@ -144,47 +145,47 @@ TEST(Datenaustausch, RefusedFieldsSendNothing) {
       {"Z without parameter",
        {"", "", "00004711"},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kZFieldsMissing},
+       exchange_texts::kZFieldsMissing},
       {"Z without point",
        {"123", "0100", ""},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kZFieldsMissing},
+       exchange_texts::kZFieldsMissing},
       {"Z office code of two digits",
        {"12", "0100", "00004711"},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kAkzWrong},
+       exchange_texts::kAkzWrong},
       {"Z parameter with a letter",
        {"", "01a0", "00004711"},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kParWrong},
+       exchange_texts::kParWrong},
       {"Z point of seven digits",
        {"", "0100", "0004711"},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kMstWrong},
+       exchange_texts::kMstWrong},
       {"Z office code checked first",
        {"1", "x", "y"},
        &Datenaustausch::Abruf_YClick,
-       Datenaustausch::kAkzWrong},
+       exchange_texts::kAkzWrong},
       {"J all empty",
        {"", "", ""},
        &Datenaustausch::EinzelabrufClick,
-       Datenaustausch::kJFieldsMissing},
+       exchange_texts::kJFieldsMissing},
       {"J office code of four digits",
        {"1234", "", ""},
        &Datenaustausch::EinzelabrufClick,
-       Datenaustausch::kAkzWrong},
+       exchange_texts::kAkzWrong},
       {"J parameter of five digits",
        {"", "01000", ""},
        &Datenaustausch::EinzelabrufClick,
-       Datenaustausch::kParWrong},
+       exchange_texts::kParWrong},
       {"J point with a blank",
        {"", "0100", "0000 711"},
        &Datenaustausch::EinzelabrufClick,
-       Datenaustausch::kMstWrong},
+       exchange_texts::kMstWrong},
       {"J parameter before point",
        {"", "x", "y"},
        &Datenaustausch::EinzelabrufClick,
-       Datenaustausch::kParWrong},
+       exchange_texts::kParWrong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,7 +208,7 @@ TEST(Datenaustausch, AbrufZShowsOnlyTheFirstEntryAfterTheNotice) {
   rig.window.PointNames = "00004711Tank ";
   Fill(rig.window, {"123", "0100", "00004711"});
   rig.window.Abruf_YClick();
-  EXPECT_EQ(rig.ui.messages, std::vector<std::string>{std::string(Datenaustausch::kAkzNotice)});
+  EXPECT_EQ(rig.ui.messages, std::vector<std::string>{std::string(exchange_texts::kAkzNotice)});
   EXPECT_EQ(rig.requests.size(), 1u);
   EXPECT_EQ(rig.window.mewanz.text, "   Tank : 0100 g 12.34 |");
 }
