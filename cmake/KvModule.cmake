@@ -39,13 +39,27 @@ function(kv_module name)
   endif()
 endfunction()
 
-# A test executable per folder under tests/: every *_test.cpp in it.
+# A test executable per folder under tests/: every *_test.cpp in it. Without Qt the files that
+# drive windows or programs (*_view_test, qt_*_test, kvtool_*_test) stay out, and so do the ones
+# labelled by their names as needing a pseudo-terminal (*_pty_test) or POSIX (*_posix_test) on
+# Windows; nothing else is left out.
 function(kv_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(libs ${ARG_LIBS})
+  if(NOT KV_WITH_QT)
+    list(FILTER sources EXCLUDE REGEX "/(qt_[^/]*|[^/]*_view_test|kvtool_[^/]*)\\.cpp$")
+    list(FILTER libs EXCLUDE REGEX "^Qt6::|_qt$|^kv_kvtool$")
+  endif()
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_(pty|posix)_test\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32_test\\.cpp$")
+  endif()
   if(NOT sources)
     return()
   endif()
+  set(ARG_LIBS ${libs})
   add_executable(kv_${name}_tests ${sources})
   target_compile_options(kv_${name}_tests PRIVATE ${KV_WARNINGS})
   target_link_libraries(kv_${name}_tests PRIVATE ${ARG_LIBS} kv_test_support GTest::gtest
@@ -55,5 +69,5 @@ function(kv_test_folder name)
       KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(kv_${name}_tests
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -14,3 +14,14 @@ if [ -n "$qt" ]; then
   echo "$qt" >&2
   exit 1
 fi
+# The calls of one operating system stay in the files named for it (*_posix.*, *_win32.*); the
+# pseudo-terminal server is POSIX only.
+src_files=$(git ls-files -co --exclude-standard -- 'src/*.h' 'src/*.cpp')
+posix=$(grep -l -E '#include *<(unistd|fcntl|termios|pty|poll|dirent)\.h>|#include *<sys/' $src_files 2>/dev/null \
+        | grep -v -E '_posix\.(h|cpp)$|^src/sim/pty_server\.(h|cpp)$' || true)
+win32=$(grep -l -i -E '#include *<windows\.h>' $src_files 2>/dev/null | grep -v -E '_win32\.(h|cpp)$' || true)
+if [ -n "$posix$win32" ]; then
+  echo "Operating system headers outside *_posix.* / *_win32.* files:" >&2
+  echo "$posix$win32" >&2
+  exit 1
+fi

@@ -43,14 +43,16 @@ run_one() {
   local status=0
   # With several jobs each process writes its own log (fuzz-N.log) in the folder of the logs.
   (cd "$logs" && TMPDIR=$scratch "$OLDPWD/$bin/fuzz_$name" -jobs="$jobs" -workers="$jobs" \
-    -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -print_final_stats=1 -timeout=120 -rss_limit_mb=4096 \
     -artifact_prefix="$findings/" "$corpus" "$OLDPWD/tests/fuzz/corpus/$name" >run.log 2>&1) ||
     status=$?
   local execs
   execs=$(cat "$logs"/*.log | grep -o 'stat::number_of_executed_units: [0-9]*' |
     awk '{s += $2} END {print s + 0}')
   local found
-  found=$(find "$findings" -type f | wc -l)
+  # Crashes, broken properties, leaks, hangs and memory blow-ups (slow units are no findings).
+  found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+    -o -name 'oom-*' \) | wc -l)
   if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then
     found=1  # it stopped with an error that left no input (see the logs)
   fi

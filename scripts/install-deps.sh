@@ -12,6 +12,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils
+  g++-mingw-w64-x86-64-posix wine64
   xvfb xauth fonts-dejavu-core
 )
 

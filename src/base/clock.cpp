@@ -1,7 +1,6 @@
 #include "base/clock.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace kv {
 
@@ -16,33 +15,24 @@ double SteadyClock::Now() {
 }
 
 std::tm SteadyClock::LocalTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &now);
-#else
-  localtime_r(&now, &out);
-#endif
-  return out;
+  return LocalTimeAt(std::time(nullptr));
 }
 
-}  // namespace kv
-
-namespace kv {
-
 double SteadyClock::SecondsSinceMidnight() {
+  return LocalTimeOfDay(std::chrono::system_clock::now()).seconds_since_midnight;
+}
+
+TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment) {
   using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t whole = system_clock::to_time_t(now);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &whole);
-#else
-  localtime_r(&whole, &local);
-#endif
-  const double fraction = duration<double>(now - system_clock::from_time_t(whole)).count();
-  return static_cast<double>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) +
-         std::max(0.0, fraction);
+  // Whole seconds rounded down, also before 1970, so the fraction is never negative.
+  const auto whole = floor<seconds>(moment);
+  TimeOfDay day;
+  day.local = LocalTimeAt(static_cast<std::time_t>(whole.time_since_epoch().count()));
+  const double fraction = duration<double>(moment - whole).count();
+  day.seconds_since_midnight =
+      static_cast<double>(day.local.tm_hour * 3600 + day.local.tm_min * 60 + day.local.tm_sec) +
+      std::clamp(fraction, 0.0, 1.0);
+  return day;
 }
 
 }  // namespace kv

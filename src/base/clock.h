@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <ctime>
 
 namespace kv {
@@ -22,5 +23,15 @@ class SteadyClock final : public Clock {
   std::tm LocalTime() override;
   double SecondsSinceMidnight() override;
 };
+
+// The one reading of the time of day: the local date and time of a moment of the system clock,
+// with the time zone the system has (clock_posix.cpp, clock_win32.cpp).
+std::tm LocalTimeAt(std::time_t moment);
+
+struct TimeOfDay {
+  std::tm local{};                    // date and time of day, whole seconds
+  double seconds_since_midnight = 0;  // the same moment's time of day with its fraction
+};
+TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment);
 
 }  // namespace kv

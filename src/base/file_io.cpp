@@ -1,6 +1,7 @@
 #include "base/file_io.h"
 
 #include <cstdint>
+#include <random>
 
 #include "base/file_io_platform.h"
 
@@ -34,6 +35,21 @@ void ReadInto(ReadHandle& file, Bytes& content, std::size_t limit) {
 
 }  // namespace
 
+std::string file_io_platform::RandomTag() {
+  static thread_local std::mt19937_64 generator{[] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }()};
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::uint64_t bits = generator();
+  std::string tag;
+  for (int i = 0; i < 10; ++i) {
+    tag.push_back(kDigits[bits & 31]);
+    bits >>= 5;
+  }
+  return tag;
+}
+
 Bytes ReadFileBytes(const std::string& path, std::size_t max_size) {
   ReadHandle file(path);
   const std::int64_t size = file.KnownSize();
@@ -61,6 +77,18 @@ void WriteFileAtomically(const std::string& path, const Bytes& content) {
   OutputFiles output;
   output.Add(path, content);
   output.Commit();
+}
+
+AppendFile::~AppendFile() {
+  Close();
+}
+
+void AppendFile::Close() {
+  if (open_) {
+    CloseFileHandle(handle_);
+    open_ = false;
+    handle_ = -1;
+  }
 }
 
 OutputFiles::~OutputFiles() {

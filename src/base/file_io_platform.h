@@ -52,6 +52,10 @@ void WriteIntoDevice(const std::string& target, const Bytes& content, const std:
 // Puts the prepared file in the target's place, durably where the system allows; false when it
 // could not (the target then is as it was).
 bool PutInPlace(const std::string& temp, const std::string& target);
+// Ten random letters and digits for a temporary name that no other run picks.
+std::string RandomTag();
+// Closes a descriptor or handle the platform opened.
+void CloseFileHandle(std::intptr_t handle);
 // Removes a prepared file that was not put in place.
 void RemovePrepared(const std::string& temp);
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <random>
 #include <thread>
 
 #include "base/file_io.h"
@@ -140,19 +139,6 @@ bool Writable(const Target& target) {
     return true;
   }
   return HasWriteBits(target.st) && ::access(target.path.c_str(), W_OK) == 0;
-}
-
-std::string RandomTag() {
-  static thread_local std::mt19937_64 generator{std::random_device{}() ^
-                                                static_cast<std::uint64_t>(::getpid())};
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-  std::uint64_t bits = generator();
-  std::string tag;
-  for (int i = 0; i < 10; ++i) {
-    tag.push_back(kDigits[bits & 31]);
-    bits >>= 5;
-  }
-  return tag;
 }
 
 // Writes the content into a new file beside the target and flushes it to disk; gives its name.
@@ -296,6 +282,10 @@ bool PutInPlace(const std::string& temp, const std::string& target) {
   return true;
 }
 
+void CloseFileHandle(std::intptr_t handle) {
+  ::close(Fd(handle));
+}
+
 void RemovePrepared(const std::string& temp) {
   ::unlink(temp.c_str());
 }
@@ -321,10 +311,6 @@ AppendFile::AppendFile(const std::string& path) : path_(path) {
   open_ = true;
 }
 
-AppendFile::~AppendFile() {
-  Close();
-}
-
 void AppendFile::Append(const Bytes& bytes) {
   if (!open_) {
     throw WriteFailure(path_);
@@ -338,14 +324,6 @@ void AppendFile::Append(const Bytes& bytes) {
     // What part of the bytes went out is taken back, so the file holds no half line.
     [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
     throw WriteFailure(path_);
-  }
-}
-
-void AppendFile::Close() {
-  if (open_) {
-    ::close(Fd(handle_));
-    open_ = false;
-    handle_ = -1;
   }
 }
 

@@ -45,16 +45,21 @@ bool IsUnder(const std::string& folder, const std::string& root) {
 std::vector<DriveEntry> QtChooserFileSystem::Drives() {
   std::vector<DriveEntry> drives;
 #ifdef Q_OS_WIN
-  for (const QFileInfo& drive : QDir::drives()) {
-    const std::string root = Native(drive.absoluteFilePath());
+  // The mounted volumes that have a drive letter, in the letters' order.
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const std::string root = Native(volume.rootPath());
+    if (!volume.isValid() || root.size() < 2 || root[1] != ':') {
+      continue;
+    }
     const std::string letter = root.substr(0, 2);
-    const QStorageInfo info(drive.absoluteFilePath());
     std::string label = letter;
-    if (!info.name().isEmpty()) {
-      label += " [" + info.name().toStdString() + "]";
+    if (!volume.name().isEmpty()) {
+      label += " [" + volume.name().toStdString() + "]";
     }
     drives.push_back({letter, label});
   }
+  std::sort(drives.begin(), drives.end(),
+            [](const DriveEntry& a, const DriveEntry& b) { return a.drive < b.drive; });
 #else
   drives.push_back({"/", "/"});
   std::vector<DriveEntry> volumes;

@@ -28,6 +28,14 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+std::string WindowsPortPath(std::string_view device) {
+  const bool com = device.size() > 3 && (device[0] == 'C' || device[0] == 'c') &&
+                   (device[1] == 'O' || device[1] == 'o') &&
+                   (device[2] == 'M' || device[2] == 'm') &&
+                   device.find_first_not_of("0123456789", 3) == std::string_view::npos;
+  return com ? "\\\\.\\" + std::string(device) : std::string(device);
+}
+
 int PortNumber(std::string_view com_port) {
   const double value = NumberInText(com_port);
   if (!(value >= 0.0) || value > static_cast<double>(std::numeric_limits<int>::max())) {

@@ -10,6 +10,10 @@
 
 namespace kv {
 
+// The name Windows opens a port by: "COM7" (any case, any number) is "\\.\COM7", the form that
+// also reaches COM10 and above; every other name stays as it is.
+std::string WindowsPortPath(std::string_view device);
+
 // The port number that a ComPort text means: its numeric value (read as a text box's number),
 // rounded; 0 when that is no port number.
 int PortNumber(std::string_view com_port);
@@ -39,6 +43,7 @@ class PortMap {
   // How often the file was read so far.
   long FileReads() const { return file_reads_; }
 
+  // The device a port number means without an entry: /dev/ttyS(n-1) on Linux, COMn on Windows.
   static std::string DefaultDevice(int port);
   // The entries of a KVPORTS.CFG text.
   static std::map<int, std::string> ParseConfig(const std::string& text);

@@ -9,13 +9,11 @@
 #include "base/errors.h"
 #include "link/line_settings.h"
 #include "link/port_failure.h"
+#include "link/port_map.h"
+#include "link/serial_line.h"
 
 #if defined(Q_OS_UNIX)
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
-#include <unistd.h>
 #endif
 
 namespace kv {
@@ -38,8 +36,24 @@ QSerialPort::Parity ToQtParity(char parity) {
 
 }  // namespace
 
+namespace {
+
+NativePortHandle Native(QSerialPort& port) {
+#if defined(Q_OS_WIN)
+  return reinterpret_cast<NativePortHandle>(port.handle());
+#else
+  return static_cast<NativePortHandle>(port.handle());
+#endif
+}
+
+}  // namespace
+
 QtCommControl::QtCommControl(std::string device) : device_(std::move(device)) {
+#if defined(Q_OS_WIN)
+  port_.setPortName(QString::fromStdString(WindowsPortPath(device_)));
+#else
   port_.setPortName(QString::fromStdString(device_));
+#endif
 }
 
 QtCommControl::~QtCommControl() {
@@ -57,8 +71,7 @@ std::string QtCommControl::Reason(int error_number) const {
     case QSerialPort::PermissionError:
       // Qt says so for a port another program holds (its lock file) as well.
 #if defined(Q_OS_UNIX)
-      failure = access(device_.c_str(), R_OK | W_OK) == 0 ? PortFailure::kBusy
-                                                          : PortFailure::kNoPermission;
+      failure = MayReadAndWrite(device_) ? PortFailure::kBusy : PortFailure::kNoPermission;
 #else
       failure = PortFailure::kBusy;
 #endif
@@ -117,14 +130,10 @@ bool QtCommControl::IsOpen() const {
 
 bool QtCommControl::IsPseudoTerminal() {
 #if defined(Q_OS_LINUX)
-  struct stat st {};
-  if (fstat(static_cast<int>(port_.handle()), &st) == 0 && S_ISCHR(st.st_mode)) {
-    // Unix98 pseudo-terminal slaves have the majors 136 to 143.
-    const unsigned dev_major = major(st.st_rdev);
-    return dev_major >= 136 && dev_major <= 143;
-  }
-#endif
+  return kv::IsPseudoTerminal(Native(port_));
+#else
   return false;
+#endif
 }
 
 void QtCommControl::Apply() {
@@ -200,11 +209,9 @@ void QtCommControl::Write(std::string_view bytes) {
       Fail("Senden fehlgeschlagen");
     }
   }
-#if defined(Q_OS_UNIX)
   // The driver may still hold the bytes; wait until they are on the wire, so that a close or a
   // change of line settings right after cannot cut them off.
-  tcdrain(port_.handle());
-#endif
+  DrainOutput(Native(port_));
   if (pty_) {
     const auto line = ParseLineSettings(settings_);
     const int bits = 1 + line->data_bits + (line->parity == 'N' ? 0 : 1) + line->stop_bits;

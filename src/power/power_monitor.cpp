@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/number_text.h"
+#include "power/power_texts.h"
 
 namespace kv {
 namespace {
@@ -48,23 +49,6 @@ PowerMonitor::PowerMonitor(CommControl& Due, Settings& settings, Clock& clock, U
       traffic_(datanz, ui, Peer::kKelvane),
       dialogue_(port_, traffic_, ui, DialogueOptions{Peer::kKelvane, true}),
       log_(clock, std::move(log_path)) {}
-
-std::string PowerMonitor::PresetRangeText() {
-  return "Akkuladung simulieren: die Zahl liegt außerhalb des Bereichs von -32768 bis 32767 "
-         "und wird nicht übernommen!";
-}
-
-std::string PowerMonitor::LogOpenFailedText() const {
-  return log_.path() + " lässt sich nicht öffnen: Überwachung nicht gestartet!";
-}
-
-std::string PowerMonitor::LogHeaderFailedText() const {
-  return log_.path() + " lässt sich nicht schreiben: Überwachung nicht gestartet!";
-}
-
-std::string PowerMonitor::LogWriteFailedText() const {
-  return log_.path() + " lässt sich nicht schreiben: Überwachung beendet!";
-}
 
 void PowerMonitor::Load() {
   // Every control starts as the design has it, so no value of an earlier showing passes for a
@@ -167,8 +151,8 @@ void PowerMonitor::MonitorStartClick() {
     MonitorStart.enabled = true;
     MonitorStop.enabled = false;
     Verlassen.enabled = true;
-    ui_.Message(error.failure() == FileFailure::kWrite ? LogHeaderFailedText()
-                                                       : LogOpenFailedText());
+    ui_.Message(error.failure() == FileFailure::kWrite ? power_texts::LogHeaderFailed(log_.path())
+                                                       : power_texts::LogOpenFailed(log_.path()));
     return;
   }
   samples_.clear();
@@ -207,7 +191,7 @@ void PowerMonitor::CloseBox() {
 void PowerMonitor::CPresetClick() {
   const std::optional<std::int16_t> level = PresetNumber(NumberInText(TPreset.text));
   if (!level) {
-    ui_.Message(PresetRangeText());
+    ui_.Message(std::string(power_texts::kPresetRange));
     return;
   }
   PresetLevel = *level;
@@ -275,7 +259,7 @@ void PowerMonitor::LogIfDue(const PowerStatus& status) {
   try {
     log_.WriteStatusLine(status);
   } catch (const FileError&) {
-    ui_.Message(LogWriteFailedText());
+    ui_.Message(power_texts::LogWriteFailed(log_.path()));
     StopRequested = true;
   }
 }

@@ -131,12 +131,8 @@ class PowerMonitor final : public Window {
   // The status the last tick decoded; nullopt when it got none.
   const std::optional<PowerStatus>& LastStatus() const { return last_status_; }
 
-  // The messages of the window.
-  static std::string PresetRangeText();
-  std::string LogOpenFailedText() const;
-  // The log opened, but its run header could not be written.
-  std::string LogHeaderFailedText() const;
-  std::string LogWriteFailedText() const;
+  // The power log's file, as its messages name it.
+  const std::string& LogPath() const { return log_.path(); }
 
  private:
   void ShowStatus(const std::optional<PowerStatus>& status);

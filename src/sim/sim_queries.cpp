@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/clock.h"
 #include "sim/sim_device.h"
 
 namespace kv {
@@ -128,9 +129,7 @@ SimDevice::Reply SimDevice::HandleCollectiveQuery(double /*time*/, const Bytes& 
 
 SimDevice::Reply SimDevice::HandleTimeQuery(double /*time*/, const Bytes& /*request*/) {
   // The device's clock is the machine's.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTimeAt(std::time(nullptr));
   char text[32];
   std::snprintf(text, sizeof text, "%02d.%02d.%02d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
                 local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);

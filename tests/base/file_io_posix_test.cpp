@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "file_io_kill_rig.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -294,8 +295,8 @@ TEST(FileIo, AFullDiskLeavesTheOldFileWhole) {
 TEST(FileIo, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   test::TempDir dir;
   const std::string path = dir.File("out.bin");
-  const std::string first(300000, 'a');
-  const std::string second = std::string(150000, 'b') + std::string(150001, 'c');
+  const std::string first = test::KillFirstContent();
+  const std::string second = test::KillSecondContent();
   WriteFileAtomically(path, first);
   std::mt19937 random(12345);
   for (int round = 0; round < 25; ++round) {
@@ -315,23 +316,9 @@ TEST(FileIo, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
-    const std::string content = dir.Read("out.bin");
-    ASSERT_TRUE(content == first || content == second)
-        << "round " << round << ": " << content.size() << " bytes";
+    ASSERT_TRUE(test::WholeAfterKill(dir, round));
   }
-  // Whatever a killed writer left beside the file has a name of its own, which a later write
-  // neither takes for its own nor removes.
-  std::set<std::string> left = dir.Names();
-  left.erase("out.bin");
-  for (const std::string& name : left) {
-    EXPECT_EQ(name.rfind(".out.bin.", 0), 0u) << name;
-    EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
-  }
-  WriteFileAtomically(path, "last");
-  EXPECT_EQ(dir.Read("out.bin"), "last");
-  std::set<std::string> after = dir.Names();
-  after.erase("out.bin");
-  EXPECT_EQ(after, left);
+  test::ExpectOnlyOwnTemporariesLeft(dir);
 }
 
 TEST(OutputFiles, AllOutputsOrNone) {

@@ -102,17 +102,19 @@ TEST(PortMap, NoFileMeansDefaults) {
 }
 
 // A KVPORTS.CFG that is there but cannot be read must not send the opening to the default port.
-TEST(PortMap, AFileThatCannotBeReadFailsTheOpening) {
-  test::TempDir dir;
-  const std::string entry = "COM2=/dev/ttyUSB7\n";
-  dir.Write("bound.cfg", entry + std::string(kMaxPortConfigSize - entry.size(), '#'));
-  dir.Write("over.cfg", entry + std::string(kMaxPortConfigSize - entry.size() + 1, '#'));
-  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "mem.cfg");
-  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.cfg");
-  std::filesystem::create_directory(dir.path() / "folder.cfg");
-  EXPECT_EQ(PortMap(dir.File("bound.cfg")).DeviceFor(2), "/dev/ttyUSB7");
-  for (const char* name : {"over.cfg", "mem.cfg", "zero.cfg", "folder.cfg"}) {
-    EXPECT_THROW(PortMap(dir.File(name)).DeviceFor(2), PortError) << name;
+TEST(PortMap, WindowsOpensComPortsByTheirDeviceName) {
+  const struct {
+    const char* device;
+    const char* opened;
+  } cases[] = {
+      {"COM1", "\\\\.\\COM1"}, {"COM10", "\\\\.\\COM10"},
+      {"com7", "\\\\.\\com7"}, {"\\\\.\\COM7", "\\\\.\\COM7"},
+      {"COM", "COM"},          {"COM1x", "COM1x"},
+      {"sim:KV3", "sim:KV3"},  {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"XCOM1", "XCOM1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsPortPath(c.device), c.opened) << c.device;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "support/file_size_limit.h"
 #endif
 
+#include "power/power_texts.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
@@ -178,7 +179,7 @@ TEST_F(PowerMonitorTest, PresetIsReadAsANumberAndSentOnce) {
     window.CPresetClick();
     EXPECT_EQ(window.PresetLevel, c.level);
     if (c.refused) {
-      EXPECT_EQ(ui.messages, std::vector<std::string>{PowerMonitor::PresetRangeText()});
+      EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(power_texts::kPresetRange)});
     } else {
       EXPECT_TRUE(ui.messages.empty());
     }
@@ -539,7 +540,7 @@ TEST(PowerMonitorLog, ALogThatCannotBeOpenedKeepsMonitoringFromStarting) {
   PowerMonitor window{comm, settings, clock, ui, dir.File("missing/PowerManagementLog.txt")};
   window.Load();
   window.MonitorStartClick();
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogOpenFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
             std::string::npos);
   EXPECT_FALSE(window.Monitoring());
@@ -559,7 +560,7 @@ TEST_F(PowerMonitorTest, ALogThatCannotBeWrittenEndsMonitoring) {
     const FileSizeLimit limit(kHeader.size() + 10);
     Tick();
   }
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogWriteFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogWriteFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("lässt sich nicht schreiben"), std::string::npos);
   ExpectIdle();
   EXPECT_EQ(Log().substr(0, kHeader.size()), kHeader);
@@ -573,7 +574,7 @@ TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNot
     const FileSizeLimit limit(20);
     window.MonitorStartClick();
   }
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogHeaderFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogHeaderFailed(window.LogPath())});
   EXPECT_EQ(ui.messages[0], dir.File("PowerManagementLog.txt") +
                                 " lässt sich nicht schreiben: Überwachung nicht gestartet!");
   ExpectIdle();
@@ -586,7 +587,7 @@ TEST_F(PowerMonitorTest, ARunHeaderThatCannotBeWrittenSaysSoAndMonitoringDoesNot
 TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOnce) {
   ASSERT_EQ(::mkfifo(dir.File("PowerManagementLog.txt").c_str(), 0600), 0);
   window.MonitorStartClick();
-  EXPECT_EQ(ui.messages, std::vector<std::string>{window.LogOpenFailedText()});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{power_texts::LogOpenFailed(window.LogPath())});
   EXPECT_NE(ui.messages[0].find("PowerManagementLog.txt lässt sich nicht öffnen"),
             std::string::npos);
   ExpectIdle();

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The libraries without Qt and their test programs as Windows programs: built with MinGW-w64
+# into build/windows-core/ and run with wine, all under one wine server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+# The folders whose test programs must all be there and run.
+FOLDERS=(base link shell sim tables exchange chooser update power modem)
+JOBS=$(nproc)
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+export WINEDEBUG=-all
+export WINEPREFIX="$PWD/build/windows-core/wine"
+# No installer of wine's own (.NET, HTML) is asked for; the tests need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+
+cmake --preset windows-core >/dev/null
+# One persistent wine server for the build's test discovery and every test program; the prefix
+# is made before anything runs in it.
+"$WINESERVER" -p
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+"$WINE" wineboot --init >/dev/null 2>&1
+
+cmake --build --preset windows-core -j "$JOBS"
+
+# A test program that was not built, or lists no test, fails the run.
+listing=$(ctest --preset windows-core --show-only=json-v1)
+missing=()
+for dir in "${FOLDERS[@]}"; do
+  if [ ! -f "build/windows-core/tests/$dir/kv_${dir}_tests.exe" ] ||
+     ! grep -q "kv_${dir}_tests.exe" <<<"$listing"; then
+    missing+=("$dir")
+  fi
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "test-windows: no Windows test program for: ${missing[*]}" >&2
+  exit 1
+fi
+
+ctest --preset windows-core -j "$JOBS"

@@ -1,0 +1,21 @@
+#pragma once
+// What the Qt serial port does not do itself, on the port's own descriptor or handle
+// (serial_line_posix.cpp, serial_line_win32.cpp).
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// A QSerialPort::handle() of either platform.
+using NativePortHandle = std::intptr_t;
+
+// Whether the port is a Unix98 pseudo-terminal's slave (Linux); false elsewhere.
+bool IsPseudoTerminal(NativePortHandle handle);
+// Whether this process may open the device for reading and writing by its permissions (so a port
+// that refuses the opening anyway is held by another program).
+bool MayReadAndWrite(const std::string& device);
+// Waits until the bytes written to the port are on the wire.
+void DrainOutput(NativePortHandle handle);
+
+}  // namespace kv
