@@ -12,10 +12,6 @@
 #include "link/port_map.h"
 #include "link/serial_line.h"
 
-#if defined(Q_OS_UNIX)
-#include <poll.h>
-#endif
-
 namespace kv {
 namespace {
 
@@ -243,13 +239,8 @@ Bytes QtCommControl::ReadAll() {
 }
 
 bool QtCommControl::HungUp() {
-#if defined(Q_OS_UNIX)
   // The notifier that woke the wait has seen the hang-up; the port itself may not report it.
-  pollfd watch{static_cast<int>(port_.handle()), POLLIN, 0};
-  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-  return false;
-#endif
+  return kv::HungUp(static_cast<NativePortHandle>(port_.handle()));
 }
 
 void QtCommControl::SetDtr(bool on) {
