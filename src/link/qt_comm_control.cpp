@@ -226,11 +226,21 @@ Bytes QtCommControl::ReadAll() {
     Fail("Verbindung unterbrochen");
   }
   const QByteArray data = port_.readAll();
+  if (data.isEmpty() && HungUp()) {
+    // The adapter was pulled or the far end of the terminal closed: nothing will come any more,
+    // so the wait that asked ends now instead of at its time-out.
+    throw PortError("Verbindung unterbrochen " + device_);
+  }
   if (pty_ && !data.isEmpty()) {
     // An answer came, so the program at the other end has read what went before it.
     on_wire_until_ = std::min(on_wire_until_, std::chrono::steady_clock::now());
   }
   return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+bool QtCommControl::HungUp() {
+  // The notifier that woke the wait has seen the hang-up; the port itself may not report it.
+  return kv::HungUp(static_cast<NativePortHandle>(port_.handle()));
 }
 
 void QtCommControl::SetDtr(bool on) {

@@ -30,6 +30,8 @@ class QtCommControl final : public CommControl {
   // On a pseudo-terminal: waits until the bytes written would have left a real line.
   void WaitOnWire();
   [[noreturn]] void Fail(const char* what);
+  // The line hung up: a pulled adapter, the far end of a pseudo-terminal closed.
+  bool HungUp();
   // Why the last operation failed, in German; error_number is errno right after it.
   std::string Reason(int error_number) const;
 

@@ -18,4 +18,8 @@ bool MayReadAndWrite(const std::string& device);
 // Waits until the bytes written to the port are on the wire.
 void DrainOutput(NativePortHandle handle);
 
+// Whether the line has hung up: a pulled USB adapter, the far end of a pseudo-terminal closed.
+// Does not wait; false where the platform cannot tell.
+bool HungUp(NativePortHandle handle);
+
 }  // namespace kv

@@ -1,4 +1,5 @@
 // The serial line on the POSIX terminal calls.
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ bool MayReadAndWrite(const std::string& device) {
 
 void DrainOutput(NativePortHandle handle) {
   ::tcdrain(static_cast<int>(handle));
+}
+
+bool HungUp(NativePortHandle handle) {
+  pollfd watch{static_cast<int>(handle), POLLIN, 0};
+  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace kv

@@ -19,4 +19,9 @@ void DrainOutput(NativePortHandle handle) {
   ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle));
 }
 
+bool HungUp(NativePortHandle) {
+  // A pulled adapter shows as a failing read or write there.
+  return false;
+}
+
 }  // namespace kv

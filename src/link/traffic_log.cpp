@@ -37,6 +37,16 @@ void TrafficLog::AppendEntry(std::string_view entry) {
     datanz_.text += kCRLF;
   }
   datanz_.text += EntryLine(entry, peer_);
+  if (datanz_.text.size() > kTrafficLogLimit) {
+    // The oldest lines go, whole: the cut comes after a line break.
+    std::size_t line = datanz_.text.find(kCRLF, datanz_.text.size() - kTrafficLogKeep);
+    if (line == std::string::npos) {
+      line = datanz_.text.rfind(kCRLF);  // a newest line longer than the rest: it alone stays
+    }
+    if (line != std::string::npos) {
+      datanz_.text.erase(0, line + kCRLF.size());
+    }
+  }
   datanz_.caret = CharacterCount(datanz_.text);
   ui_.Pump();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ enum class Peer { kKelvane, kModem };
 
 // The traffic box `datanz`: one line per unit that went over the line. An entry starts with its
 // direction mark ("T" sent by the PC, anything else received) followed by the unit's bytes.
+//
+// A box that is never cleared (the cyclic query runs for days) keeps its newest lines only: once
+// its text passes kTrafficLogLimit bytes, the oldest whole lines go until kTrafficLogKeep bytes
+// are left. So the box holds what a person can scroll through, the memory stays bounded, and a
+// view that appends only what is new fills itself again only at each of these rare cuts.
+inline constexpr std::size_t kTrafficLogLimit = 64 * 1024;
+inline constexpr std::size_t kTrafficLogKeep = 32 * 1024;
+
 class TrafficLog {
  public:
   TrafficLog(TextBox& datanz, Ui& ui, Peer peer = Peer::kKelvane);

@@ -41,6 +41,10 @@ bool UpdateLink::ProbeUpdateMode(const std::function<void()>& opened) {
   if (SendBlock('V', 0, {}, timeouts::kBlockReply) == "A") {
     return true;
   }
+  if (port_failed_) {
+    // A port that fails is no answer "no": the procedure ends with its port message.
+    throw PortError("Port fehlgeschlagen bei der Abfrage des Update-Modus");
+  }
   port_.ClosePort();
   return false;
 }
@@ -82,6 +86,7 @@ Bytes UpdateLink::SendBlock(char letter, std::uint16_t address, std::string_view
                             double timeout) {
   // Built first: a caller's oversized block is its own fault, not a silent empty reply.
   const Bytes frame = BlockFrame(letter, address, data);
+  port_failed_ = false;
   try {
     // A late answer to an earlier block must not pass for the admission.
     port_.ReadInput();
@@ -93,6 +98,7 @@ Bytes UpdateLink::SendBlock(char letter, std::uint16_t address, std::string_view
     port_.Send(frame);
     return ReceiveReply(timeout);
   } catch (const PortError&) {
+    port_failed_ = true;
     return {};
   }
 }
@@ -101,6 +107,8 @@ Bytes UpdateLink::ReceiveReply(double timeout) {
   try {
     return port_.ReceiveAny(timeout);
   } catch (const PortError&) {
+    // A port error or hang-up ends the wait at once, whatever is left of the time-out.
+    port_failed_ = true;
     return {};
   }
 }

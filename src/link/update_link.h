@@ -49,7 +49,8 @@ class UpdateLink {
 
   // Opens the port on the update line and asks with block "V" whether the device already
   // listens there. `opened` runs between opening and sending (the table window shows its first
-  // mark then). Yes leaves the port open; no closes it. Failures to open or close are thrown.
+  // mark then). Yes leaves the port open; no closes it. Port failures, the "V" block's
+  // included, are thrown.
   bool ProbeUpdateMode(const std::function<void()>& opened = {});
 
   // Sends the switch-over request on the dialogue line from Settings, closes the port once the
@@ -69,6 +70,11 @@ class UpdateLink {
   // nothing came or the port failed. Neither collected over reads nor cut.
   Bytes ReceiveReply(double timeout);
 
+  // Whether the last SendBlock or ReceiveReply ended because a port operation failed (a pulled
+  // adapter, the far end of a pseudo-terminal gone) rather than by the device's answer or its
+  // silence. The caller decides what that means at its step.
+  bool PortFailed() const { return port_failed_; }
+
   void ClosePort() { port_.ClosePort(); }
   void CloseQuietly() { port_.CloseQuietly(); }
   bool IsOpen() const { return port_.IsOpen(); }
@@ -78,6 +84,7 @@ class UpdateLink {
   Settings& settings_;
   Clock& clock_;
   std::string last_settings_;
+  bool port_failed_ = false;
 };
 
 }  // namespace kv

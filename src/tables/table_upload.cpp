@@ -1,6 +1,7 @@
 #include "tables/table_upload.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/timeouts.h"
 #include "link/link_texts.h"
@@ -77,20 +78,32 @@ Reached ReachUpdateLine(TableUploadSite& site) {
       ui.Message(std::string(tables_texts::kNoSwitchOverHint));
       return {TableLayout::kText, UploadOutcome::kNoSwitchOver};
   }
+  // Up to the layout choice a failing port has its own message, at once.
+  const auto port_failed = [&]() -> Reached {
+    ui.Message(std::string(tables_texts::kPortFailure));
+    return {TableLayout::kText, UploadOutcome::kPortFailure};
+  };
   if (line.by == ReachedBy::kSwitchOver) {
     AddMark(site);
     const Bytes check = Block(link, 'W', timeouts::kBlockReply);
+    if (link.PortFailed()) {
+      return port_failed();
+    }
     if (check != "N" && check != "A") {
       ui.Message(std::string(tables_texts::kCheckRefused));
       return {TableLayout::kText, UploadOutcome::kCheckRefused};
     }
   }
-  if (Block(link, 'a', timeouts::kBlockReply) == "A" ||
-      Block(link, 'b', timeouts::kBlockReply) == "A") {
-    return {TableLayout::kText, std::nullopt};
-  }
-  if (Block(link, 'c', timeouts::kBlockReply) == "A") {
-    return {TableLayout::kKv3, std::nullopt};
+  const std::pair<char, TableLayout> choices[] = {
+      {'a', TableLayout::kText}, {'b', TableLayout::kText}, {'c', TableLayout::kKv3}};
+  for (const auto& [letter, layout] : choices) {
+    const bool accepted = Block(link, letter, timeouts::kBlockReply) == "A";
+    if (link.PortFailed()) {
+      return port_failed();
+    }
+    if (accepted) {
+      return {layout, std::nullopt};
+    }
   }
   ui.Message(std::string(tables_texts::kOldDevice));
   return {TableLayout::kText, UploadOutcome::kOldDevice};

@@ -159,13 +159,17 @@ ProgramUpdateEnd ProgramUpdateWindow::RunProgramUpdate(const ProgramUpdatePlan& 
   if (!line.reached()) {
     return NotReached(plan, line);
   }
+  // A port that fails from here on: after a switch-over a failed transfer; when the probe found
+  // the device on the update line, the connection is what was lost.
+  port_failure_text_ = std::string(line.by == ReachedBy::kSwitchOver ? update_texts::kTransferFailed
+                                                                     : update_texts::kNoConnection);
   for (const PlanBlock& block : plan.blocks) {
     if (!SendPlanBlock(block)) {
-      return block.refusal.end;
+      return stopped_;
     }
   }
   if (!SendPages(plan.pages, RecordCount(plan.kind))) {
-    return plan.pages.refusal.end;
+    return stopped_;
   }
   return Finish();
 }
@@ -174,10 +178,15 @@ bool ProgramUpdateWindow::SendPlanBlock(const PlanBlock& block) {
   if (block.mark == MarkBefore::kMark) {
     Mark();
   }
-  if (Accepts(block.accepted, link_.SendBlock(block.letter, 0, {}, block.reply_wait))) {
+  const Bytes reply = link_.SendBlock(block.letter, 0, {}, block.reply_wait);
+  if (link_.PortFailed()) {
+    stopped_ = Abort(port_failure_text_, ProgramUpdateEnd::kPortFailure);
+    return false;
+  }
+  if (Accepts(block.accepted, reply)) {
     return true;
   }
-  Abort(block.refusal);
+  stopped_ = Abort(block.refusal);
   return false;
 }
 
@@ -199,8 +208,13 @@ bool ProgramUpdateWindow::SendPages(const PagePlan& plan, std::size_t pages) {
       ui_.Pump();
     }
     const std::uint16_t address = static_cast<std::uint16_t>(p * kPageSize);
-    if (link_.SendBlock('P', address, PageOf(image_, p), plan.reply_wait) != "A") {
-      Abort(plan.refusal);
+    const Bytes reply = link_.SendBlock('P', address, PageOf(image_, p), plan.reply_wait);
+    if (link_.PortFailed()) {
+      stopped_ = Abort(port_failure_text_, ProgramUpdateEnd::kPortFailure);
+      return false;
+    }
+    if (reply != "A") {
+      stopped_ = Abort(plan.refusal);
       return false;
     }
   }
@@ -212,7 +226,7 @@ bool ProgramUpdateWindow::SendPages(const PagePlan& plan, std::size_t pages) {
 
 ProgramUpdateEnd ProgramUpdateWindow::Finish() {
   if (!SendPlanBlock({'V', timeouts::kBlockReply, Replies::kAcknowledged, {16}})) {
-    return ProgramUpdateEnd::kRefused;
+    return stopped_;
   }
   // The device has its program; what it says to these no longer matters.
   link_.SendBlock('L', 0, {}, timeouts::kLoadReply);

@@ -78,6 +78,8 @@ class ProgramUpdateWindow : public Window {
   UpdateLink link_;
   Bytes image_;
   ProgramUpdateEnd last_end_ = ProgramUpdateEnd::kSucceeded;
+  std::string port_failure_text_;  // the box for a port that fails once the line is reached
+  ProgramUpdateEnd stopped_ = ProgramUpdateEnd::kRefused;  // how a block or page ended the run
   double pages_start_ = 0.0;
   double pages_elapsed_ = 0.0;
 };

@@ -1,8 +1,13 @@
 // The cyclic collective query against the simulated device, in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "exchange/datenaustausch.h"
 #include "exchange_rig.h"
+#include "link/traffic_log.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
 #include "support/temp_dir.h"
@@ -183,6 +188,47 @@ TEST(CyclicQuery, EveryQueryOfTheWindowAgainstTheDevice) {
   EXPECT_NE(rig.window.datanz.text.find("PC -> KV  T\r\nPC <- KV  T"), std::string::npos);
   EXPECT_TRUE(rig.ui.messages.empty());
   EXPECT_EQ(rig.window.LastQueryEnd(), QueryEnd::kAnswered);
+}
+
+// Ten thousand passes of the cyclic query in virtual time: every pass is shown, the traffic box
+// holds one pass at a time (within the bound a view can show), what the window keeps does not
+// grow, no box comes and no file is written.
+TEST(CyclicQuery, TenThousandPassesKeepTheWindowBounded) {
+  constexpr int kPasses = 10000;
+  CycleRig rig(OnDevice());
+  int shown = 0;
+  std::size_t longest_traffic = 0;
+  std::size_t longest_values = 0;
+  std::size_t values_after_first = 0;
+  rig.window.ValuesShown = [&] {
+    ++shown;
+    longest_traffic = std::max(longest_traffic, rig.window.datanz.text.size());
+    longest_values = std::max(longest_values, rig.window.mewanz.text.size());
+    if (shown == 1) {
+      values_after_first = rig.window.mewanz.text.size();
+    }
+  };
+  rig.ui.on_yield = [&] {
+    if (shown >= kPasses && rig.window.Abbruch.enabled) {
+      rig.window.AbbruchClick();
+    }
+  };
+  const double start = rig.clock.Now();
+  rig.window.Zyklischer_AbrufClick();
+  EXPECT_EQ(shown, kPasses);
+  // Each pass is the call, the request and the acknowledgement (the device's unit log keeps only
+  // its last few thousand, so they are counted by its steps).
+  EXPECT_EQ(rig.device().steps(), 3 * kPasses);
+  EXPECT_TRUE(rig.ui.messages.empty());
+  EXPECT_LE(longest_traffic, kTrafficLogLimit);
+  EXPECT_EQ(longest_values, values_after_first);
+  EXPECT_TRUE(Idle(rig.window));
+  EXPECT_FALSE(rig.device().attached());
+  EXPECT_TRUE(std::filesystem::is_empty(rig.dir.path()));
+  std::printf(
+      "cyclic query: %d passes in %.0f s of virtual time, traffic box at most %zu bytes "
+      "(bound %zu), values %zu bytes\n",
+      shown, rig.clock.Now() - start, longest_traffic, kTrafficLogLimit, longest_values);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
+#include "base/clock.h"
 #include "base/errors.h"
 #include "base/qt_event_pump.h"
+#include "base/settings.h"
 #include "link/line_settings.h"
+#include "link/update_link.h"
 #include "support/qt_app.h"
 
 namespace kv {
@@ -29,8 +33,15 @@ class Pty {
     path_ = name;
   }
   ~Pty() {
-    close(master_);
+    CloseMaster();
     close(slave_);
+  }
+  // The far end goes away, as when kelvane-sim drops its terminal or an adapter is pulled.
+  void CloseMaster() {
+    if (master_ >= 0) {
+      close(master_);
+      master_ = -1;
+    }
   }
   const std::string& path() const { return path_; }
   int master() const { return master_; }
@@ -145,6 +156,39 @@ TEST(QtCommControl, FailuresArePortErrors) {
   EXPECT_THROW(missing.Write("S"), PortError);
   EXPECT_THROW(missing.ReadAll(), PortError);
   EXPECT_THROW(missing.SetSettings("9600,X,7,1"), PortError);
+}
+
+// A pulled adapter ends the wait of a block at once: the block's reply wait (10 s here) is not
+// waited out, the link reports the port failure, and the control's next read fails too.
+TEST(QtCommControl, AFarEndThatClosesEndsTheReplyWaitAsAPortFailure) {
+  test::QtApp();
+  Pty pty;
+  QtCommControl comm(pty.path());
+  SteadyClock clock;
+  QtEventPump pump;
+  Settings settings;
+  UpdateLink link(comm, settings, clock, pump);
+  comm.SetSettings("19200,n,8,1");
+  comm.Open();
+  // The device admits the block, takes the frame, and its end of the line is gone before any
+  // reply.
+  std::thread device([&pty] {
+    const std::string got = pty.ReadFor(std::chrono::milliseconds(300));
+    if (got == "S") {
+      pty.Write("A");
+    }
+    pty.ReadFor(std::chrono::milliseconds(300));
+    pty.CloseMaster();
+  });
+  const double start = clock.Now();
+  const Bytes reply = link.SendBlock('P', 0, std::string(256, 'x'), 10.0);
+  const double took = clock.Now() - start;
+  device.join();
+  EXPECT_EQ(reply, "");
+  EXPECT_TRUE(link.PortFailed());
+  EXPECT_LT(took, 10.0) << "the reply wait ran to its time-out";
+  std::printf("pulled adapter: the 10 s reply wait ended after %.3f s\n", took);
+  EXPECT_THROW(comm.ReadAll(), PortError);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "base/bytes.h"
 #include "support/fake_clock.h"
 #include "support/recording_ui.h"
 
@@ -105,6 +109,26 @@ TEST_F(TrafficLogTest, ClearEmptiesTheViewSoTheNextLineHasNoBreakBeforeIt) {
   datanz.text.clear();
   log.AppendEntry("TN");
   EXPECT_EQ(datanz.text, "PC -> KV  N");
+}
+
+// A box that is never cleared keeps its newest whole lines and stays within its bound.
+TEST_F(TrafficLogTest, ABoxNeverClearedKeepsItsNewestWholeLines) {
+  std::size_t longest = 0;
+  for (int i = 0; i < 20000; ++i) {
+    log.AppendEntry("R" + std::to_string(i) + "\xb0");  // a degree sign: two bytes shown
+    longest = std::max(longest, datanz.text.size());
+  }
+  EXPECT_LE(longest, kTrafficLogLimit);
+  EXPECT_GE(datanz.text.size(), kTrafficLogKeep);
+  const std::string last = "PC <- KV  19999\xc2\xb0";
+  ASSERT_GE(datanz.text.size(), last.size());
+  EXPECT_EQ(datanz.text.substr(datanz.text.size() - last.size()), last);
+  // Starts with a whole line and holds every line after it, in order.
+  ASSERT_EQ(datanz.text.rfind("PC <- KV  ", 0), 0u);
+  const int first = std::stoi(datanz.text.substr(10));
+  const std::string expected_second = "\r\nPC <- KV  " + std::to_string(first + 1) + "\xc2\xb0";
+  EXPECT_NE(datanz.text.find(expected_second), std::string::npos);
+  EXPECT_EQ(datanz.caret, CharacterCount(datanz.text));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <string>
@@ -19,6 +22,7 @@
 #include "support/fake_comm.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/timer_driver.h"
 #include "support/window_rig.h"
 
 namespace kv {
@@ -591,6 +595,71 @@ TEST_F(PowerMonitorTest, AFifoWhereTheLogShouldBeKeepsMonitoringFromStartingAtOn
   EXPECT_TRUE(comm.Writes().empty());
 }
 #endif
+
+// A day of monitoring in virtual time, from noon to noon, with the charger changing its state:
+// the log holds exactly the lines of its rule (the first status, one a minute, one for every
+// change of state, one after midnight, each with the time it was written), and what the window
+// keeps stays within its bounds.
+TEST_F(PowerMonitorTest, ADayOfMonitoringWritesTheLinesOfItsRuleAndStaysBounded) {
+  constexpr int kTicks = 86400;
+  // The state by tick: quick charge, a short overcharge, charging ended, then a battery check.
+  const auto state_at = [](int tick) {
+    return tick < 20000 ? 5 : tick < 20003 ? 7 : tick < 60000 ? 8 : 9;
+  };
+  int tick = 0;
+  reply = [&](int) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(state_at(tick)));
+    return Reply(code);
+  };
+  // The rule in whole seconds: every tick's exchange takes the same time, so two ticks' times of
+  // day differ by whole seconds, and 59.5 s or more means a minute.
+  std::vector<std::string> expected;
+  const std::tm noon = At(12, 0, 0);
+  int last_time = 0;
+  int last_state = 0;
+  for (int k = 1; k <= kTicks; ++k) {
+    const int time_of_day = (12 * 3600 + k) % 86400;
+    if (k == 1 || std::abs(time_of_day - last_time) >= 60 || state_at(k) != last_state) {
+      std::tm at = noon;
+      at.tm_sec += k;
+      std::mktime(&at);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%m-%d-%Y %H:%M:%S", &at);
+      expected.emplace_back(stamp);
+      last_time = time_of_day;
+      last_state = state_at(k);
+    }
+  }
+  window.MonitorStartClick();
+  std::size_t most_samples = 0;
+  std::size_t longest_traffic = 0;
+  // The timer runs the ticks a second apart, as the view's QTimer does.
+  test::TimerDriver timer(clock, window, window.PowerTimer, [&] {
+    ++tick;
+    window.PowerTimerTick();
+    most_samples = std::max(most_samples, window.Samples().size());
+    longest_traffic = std::max(longest_traffic, window.datanz.text.size());
+  });
+  EXPECT_EQ(timer.Run(kTicks), kTicks);
+  EXPECT_TRUE(window.Monitoring());
+  EXPECT_TRUE(ui.messages.empty());
+  const std::vector<std::string> lines = LogLines(Log());
+  ASSERT_EQ(lines.size(), expected.size() + 3);  // after the header's three lines
+  std::vector<std::string> stamps;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    stamps.push_back(lines[i].substr(0, 19));
+  }
+  EXPECT_EQ(stamps, expected);
+  // Midnight: the first line of the new day comes with the first tick after it.
+  EXPECT_NE(std::find(stamps.begin(), stamps.end(), "12-19-2026 00:00:00"), stamps.end());
+  EXPECT_LE(most_samples, PowerMonitor::kChartSamples);
+  EXPECT_LT(longest_traffic, 200U);  // one exchange at a time
+  std::printf(
+      "a day of monitoring: %d ticks, %zu log lines, at most %zu chart samples, traffic "
+      "box at most %zu bytes\n",
+      kTicks, stamps.size(), most_samples, longest_traffic);
+}
 
 }  // namespace
 }  // namespace kv

@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/window_rig.h"
 #include "update/program_fixtures.h"
+#include "update/program_update_rig.h"
 #include "update/update_texts.h"
 
 namespace kv {
@@ -28,24 +29,10 @@ const std::string kProgrammingMode(update_texts::kProgrammingMode);
 const std::string kKv1Refused(update_texts::kKv1Refused);
 const std::string kDeviceChanged(update_texts::kDeviceChanged);
 
-// One update window against a simulated device in virtual time, the connection test on its own
-// port to the same device, the program file in the rig's folder as the chooser's answer.
-template <class W>
-typename test::WindowRig<W>::Maker ProgramUpdateOn(const std::string& name) {
-  return [name](test::WindowRig<W>& r) {
-    r.settings.BaudRate = "9600";
-    r.settings.Parity = "E";
-    auto& due = r.Port(name);
-    auto& verbindungstest =
-        r.template Make<Verbindungstest>(r.Port(name), r.settings, r.clock, r.ui);
-    return std::make_unique<W>(due, r.settings, r.clock, r.ui, verbindungstest, r.chooser);
-  };
-}
-
 template <class W>
 struct Bench : test::WindowRig<W> {
   explicit Bench(const std::string& name, const Bytes& file, const char* file_name)
-      : test::WindowRig<W>(ProgramUpdateOn<W>(name)), device(&test::WindowRig<W>::device()) {
+      : test::WindowRig<W>(test::ProgramUpdateOn<W>(name)), device(&test::WindowRig<W>::device()) {
     this->dir.Write(file_name, file);
     this->chooser.answer = this->dir.File(file_name);
   }
