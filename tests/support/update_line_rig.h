@@ -173,7 +173,10 @@ struct UpdateLineRun {
       if (r.given_reply != Bytes("A")) {
         out += " block " + std::to_string(b) + " '" + r.Letter() + "' was given \"" +
                r.given_reply.value_or("") + "\";";
-      } else if (r.device_reply.rfind('A', 0) != 0) {
+      } else if (!r.device_reply.empty() && r.device_reply[0] != 'A') {
+        // An empty device reply is no refusal: a held-back answer of an earlier phase reached
+        // the PC first and the device's own answer came after the PC had moved on (it is seen
+        // in the next phase). Whether the device took the block is then its memory's word.
         out += " block " + std::to_string(b) + " '" + r.Letter() + "' was refused by the device;";
       }
     }
