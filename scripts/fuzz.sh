@@ -40,6 +40,8 @@ run_one() {
   local logs=$PWD/build/fuzz/logs/$name
   rm -rf "$logs"
   mkdir -p "$corpus" "$findings" "$logs"
+  # Only what this run finds counts; inputs kept by earlier runs stay for a look.
+  touch "$logs/start"
   local status=0
   # With several jobs each process writes its own log (fuzz-N.log) in the folder of the logs.
   (cd "$logs" && TMPDIR=$scratch "$OLDPWD/$bin/fuzz_$name" -jobs="$jobs" -workers="$jobs" \
@@ -51,7 +53,7 @@ run_one() {
     awk '{s += $2} END {print s + 0}')
   local found
   # Crashes, broken properties, leaks, hangs and memory blow-ups (slow units are no findings).
-  found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+  found=$(find "$findings" -type f -newer "$logs/start" \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
     -o -name 'oom-*' \) | wc -l)
   if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then
     found=1  # it stopped with an error that left no input (see the logs)
