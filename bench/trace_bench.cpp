@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "good_tables.h"
 #include "link/line_trace.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -56,17 +57,9 @@ Run Upload(const std::string& trace_path) {
   kv::Settings settings;
   settings.Parity = "E";
   kv::Verbindungstest verbindungstest(due, settings, clock, ui);
-  const std::string data = std::string(KV_TEST_DATA_DIR) + "/tables/";
   kv::test::ChooserStub chooser(settings);
-  chooser.answers = {data + "good.mes", data + "good.par", data + "good.zuo"};
   kv::updatetab window(duep, settings, clock, ui, verbindungstest, chooser);
-  window.Load();
-  window.ChMes.checked = true;
-  window.ChMesClick();
-  window.ChPar.checked = true;
-  window.ChParClick();
-  window.ChZuo.checked = true;
-  window.ChZuoClick();
+  kv::bench::LoadGoodTables(window, chooser);
   const double start = clock.Now();
   const kv::UploadResult result = window.UploadTables();
   Run run;
