@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or the ones named) for SECONDS each and prints its executions and
 # findings. Builds the preset fuzz first. A target's new inputs gather in build/fuzz/corpus/<name>
-# (the seeds in tests/fuzz/corpus/<name> are only read); findings are written to
+# (the starting inputs in tests/fuzz/corpus/<name> are only read); findings are written to
 # build/fuzz/findings/<name>/ and make the exit status 1.
 #
 #   ./scripts/fuzz.sh SECONDS [TARGET...]

@@ -171,25 +171,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     OptionArg option = TakeApart(arg);
     const GlobalOption* global = FindGlobal(option.name);
-    const ToolOption* spec =
+    const ToolOption* known =
         global != nullptr ? &global->option : FindOption(line.command, option.name);
     const std::string prefix = global != nullptr ? "kvtool: " : command_prefix;
-    if (spec == nullptr) {
+    if (known == nullptr) {
       line.problem = "kvtool: unbekannte Option: " + arg.substr(0, arg.find('='));
       return line;
     }
-    if (spec->value == nullptr && option.value) {
+    if (known->value == nullptr && option.value) {
       line.problem = prefix + "--" + option.name + " nimmt keinen Wert";
       return line;
     }
-    if (spec->value != nullptr && !option.value) {
+    if (known->value != nullptr && !option.value) {
       if (i + 1 >= args.size()) {
         line.problem = prefix + "--" + option.name + " braucht einen Wert";
         return line;
       }
       option.value = args[++i];
     }
-    if (spec->file && option.value->empty()) {
+    if (known->file && option.value->empty()) {
       line.problem = prefix + "leerer Dateiname für --" + option.name;
       return line;
     }

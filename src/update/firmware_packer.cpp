@@ -61,7 +61,7 @@ bool TakeLine(std::string_view line, Bytes& image) {
   return sound;
 }
 
-// The image before the firmware is laid into it: filler bytes from the seed.
+// The image before the firmware is laid into it: filler bytes drawn from the start value.
 Bytes FillerImage(std::uint32_t seed) {
   Bytes image(kImageSize, '\0');
   std::mt19937 random(seed);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/) from the test data
+# Writes the starting corpora of the fuzz targets (tests/fuzz/corpus/<target>/) from the test data
 # and the demo files; the KV III program is packed from the demo firmware by the built kvtool
 # (build/dev). Run again when the data changes.
 set -euo pipefail

@@ -1,4 +1,4 @@
-// Seeded random faults on the update line: the table upload and both program updates, each run
+// Random faults on the update line: the table upload and both program updates, each run
 // against the simulated device in virtual time with one to three faults (a bit flipped, a byte
 // dropped or garbled, an answer held back to just before or just after its wait's deadline, the
 // line dropped) at a random block and phase.
@@ -9,7 +9,7 @@
 // of their own) and is counted apart. Every other run must end as a failure with its message, the
 // port closed and the window's controls released.
 //
-// A failing seed is printed; KV_FAULT_SEED=N runs that seed alone (in shard 0) and prints its
+// A failing draw is printed; KV_FAULT_DRAW=N runs that draw alone (in shard 0) and prints its
 // faults and blocks.
 
 #include <gtest/gtest.h>
@@ -185,22 +185,22 @@ class TotalsPrinter final : public ::testing::Environment {
  public:
   void TearDown() override {
     if (Totals().runs > 0) {
-      std::cout << "Seeded faults, all shards run here: " << Totals() << "\n";
+      std::cout << "Random faults, all shards run here: " << Totals() << "\n";
     }
   }
 };
 [[maybe_unused]] const auto* const kPrinter =
     ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
 
-// Runs one seed; adds to the counts and reports a failure with the seed.
-void RunSeed(std::uint64_t seed, Counts& counts, bool verbose) {
-  std::mt19937_64 random(seed);
+// Runs one draw; adds to the counts and reports a failure with the draw.
+void RunDraw(std::uint64_t draw, Counts& counts, bool verbose) {
+  std::mt19937_64 random(draw);
   const std::size_t setup = static_cast<std::size_t>(random() % kSetups.size());
   const std::vector<LineFault> faults = MakeFaults(random, setup);
   UpdateLineRun run(kSetups[setup]);
   run.line->faults = faults;
   std::ostringstream what;
-  what << "seed " << seed << " (replay: KV_FAULT_SEED=" << seed << "), " << kSetups[setup].device
+  what << "draw " << draw << " (replay: KV_FAULT_DRAW=" << draw << "), " << kSetups[setup].device
        << (kSetups[setup].procedure == Procedure::kTables ? " table upload" : " program update");
   for (const LineFault& f : faults) {
     what << "; " << Describe(f);
@@ -246,22 +246,22 @@ void RunSeed(std::uint64_t seed, Counts& counts, bool verbose) {
   }
 }
 
-class SeededFaults : public ::testing::TestWithParam<int> {};
+class RandomFaults : public ::testing::TestWithParam<int> {};
 
-TEST_P(SeededFaults, NoRunReportsAFalseSuccess) {
+TEST_P(RandomFaults, NoRunReportsAFalseSuccess) {
   const int shard = GetParam();
   Counts counts;
-  if (const char* only = std::getenv("KV_FAULT_SEED")) {
+  if (const char* only = std::getenv("KV_FAULT_DRAW")) {
     if (shard == 0) {
-      RunSeed(std::strtoull(only, nullptr, 10), counts, true);
+      RunDraw(std::strtoull(only, nullptr, 10), counts, true);
       EXPECT_EQ(counts.false_success, 0);
     }
     return;
   }
-  for (int seed = shard; seed < kRuns; seed += kShards) {
-    RunSeed(static_cast<std::uint64_t>(seed), counts, false);
+  for (int draw = shard; draw < kRuns; draw += kShards) {
+    RunDraw(static_cast<std::uint64_t>(draw), counts, false);
   }
-  std::cout << "Seeded faults, shard " << shard << " of " << kShards << ": " << counts << "\n";
+  std::cout << "Random faults, shard " << shard << " of " << kShards << ": " << counts << "\n";
   Totals() += counts;
   EXPECT_EQ(counts.runs, (kRuns - shard + kShards - 1) / kShards);
   EXPECT_EQ(counts.false_success, 0);
@@ -269,7 +269,7 @@ TEST_P(SeededFaults, NoRunReportsAFalseSuccess) {
   EXPECT_GT(counts.faults_struck, counts.runs / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, SeededFaults, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, RandomFaults, ::testing::Range(0, kShards));
 
 // The line's own faults, each once on a clean upload, end it as the protocol says they must.
 TEST(FaultyLineTest, EachFaultKindReachesTheDeviceOrThePc) {
