@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -33,8 +34,14 @@ struct LineTally {
   std::map<std::string, Count> by_setting;
   // Seconds the port stood open for a request nothing answered: the probe of the update mode
   // waits out its time-out when the device still listens on the dialogue line. That is a wait
-  // the procedure must make, not line time, and it is told apart like the device's own waits.
+  // the procedure must make, not line time, and it is told apart like the device's own waits:
+  // at the whole seconds the link's time-outs have, less the line time of the request, which
+  // the bound counts already. What the program takes past the time-out (waking, writing "N",
+  // closing) stays its own.
   double unanswered = 0.0;
+  // Seconds the openings of the port took (the program's own; Qt's serial port writes and syncs
+  // a lock file at each).
+  double opening = 0.0;
 
   // Seconds the line needs for exactly these bytes (start, data, parity and stop bits each).
   double Bound() const {
@@ -61,28 +68,33 @@ class CountingComm final : public CommControl {
   void SetCommPort(int port) override { inner_.SetCommPort(port); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   void Open() override {
+    const double start = clock_.Now();
     inner_.Open();
-    sent_ = 0;
+    tally_.opening += clock_.Now() - start;
+    wrote_ = false;
     received_ = 0;
+    silences_ = 0.0;
   }
   void Close() override {
+    EndSilence();
     inner_.Close();
-    // From the first write on, when nothing came back, less the line time of what was written
-    // (a request the device answers on another line, as the switch-over request, is closed as
-    // soon as it has gone out).
-    if (sent_ > 0 && received_ == 0) {
-      const std::optional<LineSettings> line = ParseLineSettings(settings_);
-      const double written = line ? static_cast<double>(sent_) * CharacterTime(*line) : 0.0;
-      tally_.unanswered += std::max(0.0, clock_.Now() - first_write_at_ - written);
+    // In an opening that got nothing back, every stretch after a write was a wait for an answer
+    // that did not come (a request the device answers on another line, as the switch-over
+    // request, is closed as soon as it has gone out: no whole second).
+    if (received_ == 0) {
+      tally_.unanswered += silences_;
     }
+    wrote_ = false;
+    silences_ = 0.0;
   }
   void Write(std::string_view bytes) override {
-    if (sent_ == 0) {
-      first_write_at_ = clock_.Now();
-    }
+    EndSilence();
     inner_.Write(bytes);
     tally_.by_setting[settings_].sent += bytes.size();
-    sent_ += bytes.size();
+    const std::optional<LineSettings> line = ParseLineSettings(settings_);
+    last_write_line_time_ = line ? static_cast<double>(bytes.size()) * CharacterTime(*line) : 0.0;
+    last_write_end_ = clock_.Now();
+    wrote_ = true;
   }
   Bytes ReadAll() override {
     Bytes got = inner_.ReadAll();
@@ -94,13 +106,25 @@ class CountingComm final : public CommControl {
   std::optional<double> NextArrival() const override { return inner_.NextArrival(); }
 
  private:
+  // The stretch from the end of the last write to now, as a wait for an answer: its whole
+  // seconds, less the line time of that write.
+  void EndSilence() {
+    if (wrote_) {
+      const double whole = std::round(clock_.Now() - last_write_end_);
+      silences_ += std::max(0.0, whole - last_write_line_time_);
+    }
+  }
+
   CommControl& inner_;
   LineTally& tally_;
   Clock& clock_;
   std::string settings_ = "9600,n,8,1";
-  double first_write_at_ = 0.0;
-  std::size_t sent_ = 0;      // in the current opening
-  std::size_t received_ = 0;  // in the current opening
+  // In the current opening:
+  bool wrote_ = false;
+  double last_write_end_ = 0.0;
+  double last_write_line_time_ = 0.0;
+  double silences_ = 0.0;
+  std::size_t received_ = 0;
 };
 
 // Ends kelvane-sim (started with --delays) and reads the seconds its device waited of its own.
@@ -141,7 +165,8 @@ inline int Report(const char* what, bool ok, const std::string& failure, const L
               tally.unanswered);
   const double own = wall - *delays - tally.unanswered;
   const double ratio = bound > 0.0 ? own / bound : 0.0;
-  std::printf("  the program's own part: %.3f s\n", own);
+  std::printf("  the program's own part: %.3f s (of it, opening the port: %.3f s)\n", own,
+              tally.opening);
   std::printf("  ratio to the line bound: %.3f\n", ratio);
   if (!ok) {
     return 1;

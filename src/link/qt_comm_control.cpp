@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "base/errors.h"
@@ -29,6 +30,15 @@ QSerialPort::Parity ToQtParity(char parity) {
       return QSerialPort::NoParity;
   }
 }
+
+// The line time of one character: start bit, data bits, parity bit, stop bits.
+double CharacterSeconds(const LineSettings& line) {
+  const int bits = 1 + line.data_bits + (line.parity == 'N' ? 0 : 1) + line.stop_bits;
+  return static_cast<double>(bits) / static_cast<double>(line.baud);
+}
+
+// How long a write may wait for the driver to take its bytes.
+constexpr int kWriteLimitMs = 2000;
 
 }  // namespace
 
@@ -104,13 +114,15 @@ void QtCommControl::Fail(const char* what) {
 }
 
 void QtCommControl::SetSettings(std::string_view settings) {
-  if (!ParseLineSettings(settings)) {
+  const std::optional<LineSettings> line = ParseLineSettings(settings);
+  if (!line) {
     throw PortError("Ungültige Leitungseinstellung: " + std::string(settings));
   }
   if (port_.isOpen()) {
     WaitOnWire();
   }
   settings_ = std::string(settings);
+  character_seconds_ = CharacterSeconds(*line);
   if (port_.isOpen()) {
     Apply();
   }
@@ -196,23 +208,29 @@ void QtCommControl::Write(std::string_view bytes) {
   if (!port_.isOpen()) {
     throw PortError("Port ist nicht geöffnet: " + device_);
   }
+#if defined(Q_OS_WIN)
   const qint64 size = static_cast<qint64>(bytes.size());
   if (port_.write(bytes.data(), size) != size) {
     Fail("Senden fehlgeschlagen");
   }
   while (port_.bytesToWrite() > 0) {
-    if (!port_.waitForBytesWritten(2000)) {
+    if (!port_.waitForBytesWritten(kWriteLimitMs)) {
       Fail("Senden fehlgeschlagen");
     }
   }
+#else
+  // Straight to the driver: the port's own write buffer would first enable a write notifier and
+  // wake the event loop, then wait for it, and disable it again, for every block's "S" and frame.
+  if (!WriteAll(Native(port_), bytes, kWriteLimitMs)) {
+    Fail("Senden fehlgeschlagen");
+  }
+#endif
   // The driver may still hold the bytes; wait until they are on the wire, so that a close or a
   // change of line settings right after cannot cut them off.
   DrainOutput(Native(port_));
   if (pty_) {
-    const auto line = ParseLineSettings(settings_);
-    const int bits = 1 + line->data_bits + (line->parity == 'N' ? 0 : 1) + line->stop_bits;
-    const auto line_time = std::chrono::duration<double>(static_cast<double>(bytes.size()) * bits /
-                                                         static_cast<double>(line->baud));
+    const auto line_time =
+        std::chrono::duration<double>(static_cast<double>(bytes.size()) * character_seconds_);
     on_wire_until_ = std::max(on_wire_until_, std::chrono::steady_clock::now()) +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(line_time);
   }

@@ -37,6 +37,7 @@ class QtCommControl final : public CommControl {
 
   std::string device_;
   std::string settings_ = "9600,n,8,1";
+  double character_seconds_ = 10.0 / 9600.0;  // of settings_
   bool dtr_ = false;
   bool pty_ = false;
   // When the bytes written so far would have left a real line at the settings they went with;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -17,6 +18,14 @@ bool IsPseudoTerminal(NativePortHandle handle);
 bool MayReadAndWrite(const std::string& device);
 // Waits until the bytes written to the port are on the wire.
 void DrainOutput(NativePortHandle handle);
+
+#if !defined(_WIN32)
+// Hands all the bytes to the driver with plain writes on the port's descriptor, waiting for room
+// while its buffer is full, up to limit_ms in all. False with errno set when a write fails or
+// the limit passed (ETIMEDOUT). (On Windows the Qt port runs its handle with overlapped I/O, so
+// its writes go through Qt there.)
+bool WriteAll(NativePortHandle handle, std::string_view bytes, int limit_ms);
+#endif
 
 // Whether the line has hung up: a pulled USB adapter, the far end of a pseudo-terminal closed.
 // Does not wait; false where the platform cannot tell.

@@ -1,4 +1,5 @@
 // The serial line on the POSIX terminal calls.
+#include <errno.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -6,6 +7,8 @@
 #if defined(__linux__)
 #include <sys/sysmacros.h>
 #endif
+
+#include <chrono>
 
 #include "link/serial_line.h"
 
@@ -31,6 +34,43 @@ bool MayReadAndWrite(const std::string& device) {
 
 void DrainOutput(NativePortHandle handle) {
   ::tcdrain(static_cast<int>(handle));
+}
+
+bool WriteAll(NativePortHandle handle, std::string_view bytes, int limit_ms) {
+  const int fd = static_cast<int>(handle);
+  using std::chrono::steady_clock;
+  const steady_clock::time_point end = steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return false;
+    }
+    // The driver's buffer is full: wait until it has room again.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - steady_clock::now()).count();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    pollfd watch{fd, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+    if (ready > 0 && (watch.revents & POLLOUT) == 0) {
+      // Hung up or failed: nothing will be taken any more.
+      errno = EIO;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool HungUp(NativePortHandle handle) {

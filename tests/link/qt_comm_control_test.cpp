@@ -147,6 +147,49 @@ TEST(QtCommControl, BytesGoBothWays) {
   EXPECT_EQ(comm.ReadAll(), "");
 }
 
+// More than the terminal holds: the write waits for room while the far end reads, and every byte
+// arrives, in order.
+TEST(QtCommControl, AWriteLargerThanTheDriverTakesAtOnceArrivesWhole) {
+  test::QtApp();
+  Pty pty;
+  QtCommControl comm(pty.path());
+  comm.SetSettings("115200,n,8,1");
+  comm.Open();
+  std::string all;
+  for (int i = 0; i < 256 * 1024; ++i) {
+    all.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+  }
+  std::string got;
+  std::thread device([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < all.size() && std::chrono::steady_clock::now() < end) {
+      got += pty.ReadFor(std::chrono::milliseconds(20));
+    }
+  });
+  comm.Write(all);
+  device.join();
+  ASSERT_EQ(got.size(), all.size());
+  EXPECT_TRUE(got == all) << "the bytes arrived out of order or changed";
+}
+
+// A write the far end cannot take fails as a port failure and leaves the port closed: one
+// nobody reads (its limit passes), and one after the far end went away.
+TEST(QtCommControl, AWriteTheLineDoesNotTakeIsAPortError) {
+  test::QtApp();
+  for (const bool far_end_gone : {false, true}) {
+    SCOPED_TRACE(far_end_gone ? "far end gone" : "nobody reads");
+    Pty pty;
+    QtCommControl comm(pty.path());
+    comm.SetSettings("115200,n,8,1");
+    comm.Open();
+    if (far_end_gone) {
+      pty.CloseMaster();
+    }
+    EXPECT_THROW(comm.Write(std::string(far_end_gone ? 1 : 4 * 1024 * 1024, 'x')), PortError);
+    EXPECT_FALSE(comm.IsOpen());
+  }
+}
+
 TEST(QtCommControl, FailuresArePortErrors) {
   test::QtApp();
   QtCommControl missing("/dev/does-not-exist-kv");
