@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/qt_ui.h"
@@ -154,6 +156,23 @@ double MeasureWhileWaiting(double seconds, bool settling = false) {
 
 void Print(const char* what, double percent) {
   std::printf("  %-58s %7.3f %% of a core\n", what, percent);
+  std::fflush(stdout);
+}
+
+// A case measured `runs` times: the median, and the lowest and highest figure when there were
+// several (the figures of one machine vary by some tenths from run to run).
+void Print(const char* what, int runs, const std::function<double()>& measure) {
+  std::vector<double> figures;
+  for (int i = 0; i < runs; ++i) {
+    figures.push_back(measure());
+  }
+  std::sort(figures.begin(), figures.end());
+  if (runs == 1) {
+    Print(what, figures.front());
+    return;
+  }
+  std::printf("  %-58s %7.3f %% of a core (median of %d, %.3f to %.3f)\n", what,
+              figures[figures.size() / 2], runs, figures.front(), figures.back());
   std::fflush(stdout);
 }
 
@@ -370,10 +389,13 @@ int main(int argc, char** argv) {
   CountingApplication app(argc, argv);
   counting_app = &app;
   double seconds = 20.0;
+  int runs = 1;
   std::string only;  // --case idle|test|exchanges|power|power-full: that one alone
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
       seconds = std::atof(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--runs") == 0) {
+      runs = std::max(1, std::atoi(argv[i + 1]));
     } else if (std::strcmp(argv[i], "--case") == 0) {
       only = argv[i + 1];
     }
@@ -394,19 +416,20 @@ int main(int argc, char** argv) {
     Print("idle main window", IdleMainWindow(seconds, since_main));
   }
   if (wanted("test")) {
-    Print("connection test on a silent port", ConnectionTestOnASilentPort(seconds));
+    Print("connection test on a silent port", runs,
+          [&] { return ConnectionTestOnASilentPort(seconds); });
   }
   if (wanted("power")) {
-    Print("power monitor, one exchange a second, chart just started",
-          PowerMonitorAtOneExchangeASecond(seconds, false));
+    Print("power monitor, one exchange a second, chart just started", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, false); });
   }
   if (wanted("exchanges")) {
-    Print("the power monitor's exchanges alone, no window",
-          PowerMonitorAtOneExchangeASecond(seconds, false, false));
+    Print("the power monitor's exchanges alone, no window", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, false, false); });
   }
   if (wanted("power-full")) {
-    Print("power monitor, one exchange a second, chart of 3,600 statuses",
-          PowerMonitorAtOneExchangeASecond(seconds, true));
+    Print("power monitor, one exchange a second, chart of 3,600 statuses", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, true); });
   }
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
