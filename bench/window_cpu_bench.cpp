@@ -8,6 +8,7 @@
 //     a simulated device in this process, then monitored on the pseudo-terminal in real time).
 // Each figure is taken over --seconds (default 20) of wall time.
 #include <sys/resource.h>
+#include <sys/statfs.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,12 +16,17 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/qt_ui.h"
@@ -41,6 +47,88 @@
 
 namespace {
 
+// With --paints: what the widgets were asked to do while a case was measured, per widget (its
+// object name, else its class): paint events and the time spent in them, layout requests and
+// resizes. Tells which widget a figure comes from.
+class CountingApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (on_show && type == QEvent::Show) {
+      on_show(receiver);
+    }
+    if (!counting || (type != QEvent::Paint && type != QEvent::LayoutRequest &&
+                      type != QEvent::Resize && type != QEvent::UpdateRequest)) {
+      const bool result = QApplication::notify(receiver, event);
+      if (after_paint && type == QEvent::Paint) {
+        after_paint(receiver);
+      }
+      return result;
+    }
+    QString name = receiver->objectName();
+    if (name.isEmpty()) {
+      name = QString::fromUtf8(receiver->metaObject()->className());
+      if (receiver->parent() != nullptr && !receiver->parent()->objectName().isEmpty()) {
+        name = receiver->parent()->objectName() + QStringLiteral("/") + name;
+      }
+    }
+    Counts& counts = counts_[name.toStdString()];
+    QElapsedTimer timer;
+    timer.start();
+    const bool result = QApplication::notify(receiver, event);
+    const double took = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
+    if (after_paint && type == QEvent::Paint) {
+      after_paint(receiver);
+    }
+    switch (type) {
+      case QEvent::Paint:
+        ++counts.paints;
+        counts.paint_ms += took;
+        break;
+      case QEvent::LayoutRequest:
+        ++counts.layouts;
+        break;
+      case QEvent::Resize:
+        ++counts.resizes;
+        break;
+      default:
+        ++counts.updates;
+        counts.update_ms += took;
+        break;
+    }
+    return result;
+  }
+  void Report(double seconds) {
+    for (const auto& [name, c] : counts_) {
+      std::printf(
+          "    %-44s %5.1f paints/s %6.3f ms/s  %4.1f updates/s %6.3f ms/s  %4.1f "
+          "layouts/s %4.1f resizes/s\n",
+          name.c_str(), c.paints / seconds, c.paint_ms / seconds, c.updates / seconds,
+          c.update_ms / seconds, c.layouts / seconds, c.resizes / seconds);
+    }
+    counts_.clear();
+  }
+  bool counting = false;
+  // Hooks a case can set: after a paint event was delivered, when a widget is about to show.
+  std::function<void(QObject*)> after_paint;
+  std::function<void(QObject*)> on_show;
+
+ private:
+  struct Counts {
+    double paints = 0;
+    double paint_ms = 0;
+    double updates = 0;
+    double update_ms = 0;
+    double layouts = 0;
+    double resizes = 0;
+  };
+  std::map<std::string, Counts> counts_;
+};
+
+CountingApplication* counting_app = nullptr;
+bool report_paints = false;
+
 double CpuSeconds() {
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
@@ -50,19 +138,41 @@ double CpuSeconds() {
 
 // Runs the event loop for `seconds` and returns the process's CPU time over that wall time, in
 // percent of a core.
-double MeasureWhileWaiting(double seconds) {
+double MeasureWhileWaiting(double seconds, bool settling = false) {
   QElapsedTimer wall;
   const double cpu = CpuSeconds();
   wall.start();
+  counting_app->counting = !settling;
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(seconds * 1000.0), &loop, &QEventLoop::quit);
   loop.exec();
+  counting_app->counting = false;
   const double elapsed = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+  if (report_paints && !settling) {
+    counting_app->Report(elapsed);
+  }
   return 100.0 * (CpuSeconds() - cpu) / elapsed;
 }
 
 void Print(const char* what, double percent) {
   std::printf("  %-58s %7.3f %% of a core\n", what, percent);
+  std::fflush(stdout);
+}
+
+// A case measured `runs` times: the median, and the lowest and highest figure when there were
+// several (the figures of one machine vary by some tenths from run to run).
+void Print(const char* what, int runs, const std::function<double()>& measure) {
+  std::vector<double> figures;
+  for (int i = 0; i < runs; ++i) {
+    figures.push_back(measure());
+  }
+  std::sort(figures.begin(), figures.end());
+  if (runs == 1) {
+    Print(what, figures.front());
+    return;
+  }
+  std::printf("  %-58s %7.3f %% of a core (median of %d, %.3f to %.3f)\n", what,
+              figures[figures.size() / 2], runs, figures.front(), figures.back());
   std::fflush(stdout);
 }
 
@@ -170,7 +280,7 @@ double IdleMainWindow(double seconds, const QElapsedTimer& since_main) {
   QCoreApplication::processEvents();
   std::printf("  %-58s %7.3f s\n", "start-up to the main window on screen",
               static_cast<double>(since_main.nsecsElapsed()) * 1e-9);
-  MeasureWhileWaiting(1.0);  // drawn and settled
+  MeasureWhileWaiting(1.0, true);  // drawn and settled
   return MeasureWhileWaiting(seconds);
 }
 
@@ -183,8 +293,9 @@ double ConnectionTestOnASilentPort(double seconds) {
   kv::Settings settings;
   kv::Verbindungstest window(due, settings, clock, ui);
   // The test probes every line in turn and closes; it is shown again until the time is up.
-  // Measured is the search, from a moment after the window came until it closed: the making of
-  // the window is not waiting.
+  // Measured is the search, from the window's first paint until it closed: the making of the
+  // window is not waiting. The bench watches through the application's events, so that it adds
+  // no wake-ups of its own.
   double cpu_total = 0.0;
   double wall_total = 0.0;
   double cpu_from = -1.0;
@@ -196,21 +307,29 @@ double ConnectionTestOnASilentPort(double seconds) {
       cpu_from = -1.0;
     }
   };
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      stop();
-      box->accept();
-    } else if (modal != nullptr && cpu_from < 0.0 && modal->isVisible()) {
+  counting_app->after_paint = [&](QObject* receiver) {
+    if (cpu_from < 0.0 && receiver->objectName() == QStringLiteral("Verbindungstest")) {
       cpu_from = CpuSeconds();
       wall.start();
     }
-  });
-  watch.start(250);
+  };
+  // A message box would be a port that failed: it ends the measured part and is answered.
+  counting_app->on_show = [&](QObject* receiver) {
+    if (auto* box = qobject_cast<QMessageBox*>(receiver)) {
+      stop();
+      QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+    }
+  };
+  counting_app->counting = true;
   while (wall_total < seconds) {
     ui.ShowModal(window);
     stop();
+  }
+  counting_app->counting = false;
+  counting_app->after_paint = nullptr;
+  counting_app->on_show = nullptr;
+  if (report_paints) {
+    counting_app->Report(wall_total);
   }
   return 100.0 * cpu_total / wall_total;
 }
@@ -249,7 +368,7 @@ double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart, bool wi
     QObject::connect(&ticks, &QTimer::timeout, [&window] { window.PowerTimerTick(); });
     ticks.start(static_cast<int>(window.PowerTimer.interval * 1000.0));
   }
-  MeasureWhileWaiting(3.0);  // drawn, the first exchanges done
+  MeasureWhileWaiting(3.0, true);  // drawn, the first exchanges done
   const std::uint64_t before = window.SamplesVersion();
   const double percent = MeasureWhileWaiting(seconds);
   const std::uint64_t statuses = window.SamplesVersion() - before;
@@ -267,36 +386,50 @@ double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart, bool wi
 int main(int argc, char** argv) {
   QElapsedTimer since_main;
   since_main.start();
-  QApplication app(argc, argv);
+  CountingApplication app(argc, argv);
+  counting_app = &app;
   double seconds = 20.0;
+  int runs = 1;
   std::string only;  // --case idle|test|exchanges|power|power-full: that one alone
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) {
       seconds = std::atof(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--runs") == 0) {
+      runs = std::max(1, std::atoi(argv[i + 1]));
     } else if (std::strcmp(argv[i], "--case") == 0) {
       only = argv[i + 1];
     }
   }
+  for (int i = 1; i < argc; ++i) {
+    report_paints = report_paints || std::strcmp(argv[i], "--paints") == 0;
+  }
   const auto wanted = [&only](const char* name) { return only.empty() || only == name; };
   std::printf("Process CPU time over wall time, %.0f s each, platform %s:\n", seconds,
               qUtf8Printable(QGuiApplication::platformName()));
+  // Every opening of the port writes, syncs and removes a lock file there.
+  struct statfs lock_dir {};
+  constexpr long kTmpfs = 0x01021994;
+  const bool on_tmpfs = statfs("/run/lock", &lock_dir) == 0 && lock_dir.f_type == kTmpfs;
+  std::printf("  the serial port's lock files (/run/lock) are on %s\n",
+              on_tmpfs ? "a tmpfs" : "a disk");
   if (wanted("idle")) {
     Print("idle main window", IdleMainWindow(seconds, since_main));
   }
   if (wanted("test")) {
-    Print("connection test on a silent port", ConnectionTestOnASilentPort(seconds));
+    Print("connection test on a silent port", runs,
+          [&] { return ConnectionTestOnASilentPort(seconds); });
   }
   if (wanted("power")) {
-    Print("power monitor, one exchange a second, chart just started",
-          PowerMonitorAtOneExchangeASecond(seconds, false));
+    Print("power monitor, one exchange a second, chart just started", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, false); });
   }
   if (wanted("exchanges")) {
-    Print("the power monitor's exchanges alone, no window",
-          PowerMonitorAtOneExchangeASecond(seconds, false, false));
+    Print("the power monitor's exchanges alone, no window", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, false, false); });
   }
   if (wanted("power-full")) {
-    Print("power monitor, one exchange a second, chart of 3,600 statuses",
-          PowerMonitorAtOneExchangeASecond(seconds, true));
+    Print("power monitor, one exchange a second, chart of 3,600 statuses", runs,
+          [&] { return PowerMonitorAtOneExchangeASecond(seconds, true); });
   }
   rusage use{};
   getrusage(RUSAGE_SELF, &use);

@@ -61,50 +61,67 @@ void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed) {
 
 namespace {
 
-// Enough of the end of the shown text to tell a log that was emptied and filled again.
-constexpr std::size_t kTailBytes = 64;
+// While a box holds fewer lines than it shows, its scroll bar's page step is the number of lines,
+// so it changes with every line that comes or goes, and every change repaints the bar (a gradient
+// the height of the box). With nothing to scroll the handle fills the groove whatever the step:
+// such a change is not repainted.
+class TrafficScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderStepsChange && minimum() == maximum()) {
+      return;
+    }
+    QScrollBar::sliderChange(change);
+  }
+};
 
 }  // namespace
 
 TrafficBox::TrafficBox(QWidget* parent, const char* name, const std::string& caption)
     : QPlainTextEdit(parent) {
   NameWidget(this, name, caption);
+  setVerticalScrollBar(new TrafficScrollBar(Qt::Vertical, this));
   setReadOnly(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The box is only ever written by Show: an undo history would grow with every exchange.
+  document()->setUndoRedoEnabled(false);
 }
 
 void TrafficBox::Show(const std::string& text) {
   // A CR at the very end waits for its LF, so that the pair gives one line break.
-  std::size_t end = text.size();
-  if (end > 0 && text[end - 1] == '\r') {
-    --end;
+  std::string_view now(text);
+  if (!now.empty() && now.back() == '\r') {
+    now.remove_suffix(1);
   }
-  if (end == shown_ && (end == 0 || text.compare(end - tail_.size(), tail_.size(), tail_) == 0)) {
+  if (now == shown_) {
     return;
   }
-  const bool grown = end > shown_ && text.compare(shown_ - tail_.size(), tail_.size(), tail_) == 0;
-  const std::string_view part = std::string_view(text).substr(0, end);
-  if (grown) {
-    Append(std::string(part.substr(shown_)));
+  QTextCursor cursor(document());
+  if (now.substr(0, shown_.size()) == shown_) {
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QtUi::DisplayText(std::string(now.substr(shown_.size()))));
   } else {
-    Refill(std::string(part));
+    // From the start of the first line that differs to the end; the box counts a line break as
+    // one character, as DisplayText gives it.
+    const auto differs = std::mismatch(shown_.begin(), shown_.end(), now.begin(), now.end());
+    const std::size_t first = static_cast<std::size_t>(differs.first - shown_.begin());
+    const std::size_t before = first == 0 ? std::string::npos : shown_.rfind('\n', first - 1);
+    const std::size_t line = before == std::string::npos ? 0 : before + 1;
+    cursor.setPosition(static_cast<int>(QtUi::DisplayText(shown_.substr(0, line)).size()));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    if (line < now.size()) {
+      cursor.insertText(QtUi::DisplayText(std::string(now.substr(line))));
+    } else {
+      cursor.removeSelectedText();
+    }
   }
-  shown_ = end;
-  const std::size_t keep = std::min(kTailBytes, end);
-  tail_.assign(text, end - keep, keep);
+  shown_.assign(now);
   moveCursor(QTextCursor::End);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-void TrafficBox::Refill(const std::string& text) {
-  setPlainText(QtUi::DisplayText(text));
-}
-
-void TrafficBox::Append(const std::string& part) {
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(QtUi::DisplayText(part));
 }
 
 }  // namespace kv

@@ -44,8 +44,11 @@ void Show(QLineEdit* widget, const TextBox& box);
 void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed = {});
 
 // A traffic box: read-only, with its vertical scroll bar always there and no line wrapping.
-// The log's text only grows or is emptied, so Show appends what is new instead of filling the
-// box again; the caret goes to the end and the newest line shows.
+// The log's text only grows, is emptied or loses its oldest lines, and a window that clears its
+// log at each exchange fills it with much the same lines again. So Show puts in only what is new:
+// the lines after the last one that is still the same. The lines before keep their layout, and
+// the scroll bar is left alone while the number of lines stays. The caret goes to the end and the
+// newest line shows.
 class TrafficBox final : public QPlainTextEdit {
  public:
   TrafficBox(QWidget* parent, const char* name, const std::string& caption);
@@ -53,11 +56,7 @@ class TrafficBox final : public QPlainTextEdit {
   void Show(const std::string& text);
 
  private:
-  void Refill(const std::string& text);
-  void Append(const std::string& part);
-
-  std::size_t shown_ = 0;  // bytes of the log's text in the box
-  std::string tail_;       // the last of them, to tell a log that was replaced
+  std::string shown_;  // the log's text as the box holds it
 };
 
 // Show, but only when the control changed since it was shown last.

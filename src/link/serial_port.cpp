@@ -66,6 +66,7 @@ Bytes SerialPort::ReceiveAny(double limit) {
 
 Bytes SerialPort::ReceiveFrame() {
   double start = clock_.Now();
+  double polled = start;  // when the event loop ran and the port was read last
   Bytes frame;
   while (true) {
     if (receive_buffer_.empty()) {
@@ -77,13 +78,21 @@ Bytes SerialPort::ReceiveFrame() {
       if (end != WaitEnd::kReady) {
         return frame;
       }
+      polled = clock_.Now();
     } else {
-      // Characters already buffered need no sleep; the port is still polled once per character.
-      if (clock_.Now() - start >= timeouts::kCharacterGap) {
+      // Characters already buffered need no sleep. Between them the event loop runs and the port
+      // is read again, but at most once in kBufferedPollPeriod: a reply that came in one read is
+      // taken without a pass of the event loop for each of its characters, and a press or new
+      // data wait no longer than that period.
+      const double now = clock_.Now();
+      if (now - start >= timeouts::kCharacterGap) {
         return frame;
       }
-      pump_.Yield(0.0);
-      receive_buffer_ += comm_.ReadAll();
+      if (now - polled >= kBufferedPollPeriod) {
+        pump_.Yield(0.0);
+        receive_buffer_ += comm_.ReadAll();
+        polled = clock_.Now();
+      }
     }
     frame.push_back(receive_buffer_.front());
     receive_buffer_.erase(0, 1);

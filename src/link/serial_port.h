@@ -20,6 +20,10 @@ class SerialPort {
  public:
   SerialPort(CommControl& comm, Settings& settings, Clock& clock, EventPump& pump);
 
+  // While ReceiveFrame takes characters that are already buffered, the event loop runs at most
+  // this often (seconds).
+  static constexpr double kBufferedPollPeriod = 0.001;
+
   // Line settings from Settings, port number from ComPort, then open if closed.
   void OpenPort();
   // The same with another line settings text (the probe's pair, the update line).

@@ -1,10 +1,39 @@
 #include "link/verbindungstest_view.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/qt_widgets.h"
+#include "link/connection_test.h"
+#include "link/link_texts.h"
 
 namespace kv {
+namespace {
+
+// The pair's labels change at every probe. Sized once for the widest text they can show, they
+// ask nothing of the layout when their text changes, so a probe repaints the two values and
+// nothing else (a label whose size is fixed does not invalidate its window's layout).
+void FixToWidest(QLabel* label, const std::vector<std::string>& texts) {
+  const QFontMetrics metrics(label->font());
+  int width = 0;
+  for (const std::string& text : texts) {
+    width = std::max(width, metrics.horizontalAdvance(QtUi::DisplayText(text)));
+  }
+  label->setFixedSize(width + 2 * label->margin() + 2, label->sizeHint().height());
+}
+
+std::vector<std::string> BaudTexts() {
+  std::vector<std::string> texts;
+  for (const LinePair& pair : kSearchList) {
+    texts.emplace_back(pair.baud);
+  }
+  return texts;
+}
+
+}  // namespace
 
 VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent)
     : QtDialogView(logic, ui, parent),
@@ -36,6 +65,8 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
   grid->addWidget(paritaetanz_, 2, 1);
   grid->addWidget(com_, 3, 0, 1, 2);
   grid->setRowMinimumHeight(3, 32);
+  FixToWidest(baudanz_, BaudTexts());
+  FixToWidest(paritaetanz_, {link_texts::ParityWord("E"), link_texts::ParityWord("O")});
   FitWindow();
 }
 

@@ -6,7 +6,9 @@
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <string>
@@ -84,6 +86,76 @@ TEST(TrafficBox, AppendsWhatIsNewAndRefillsOnlyAReplacedLog) {
   EXPECT_EQ(box.toPlainText(), QStringLiteral("PC -> KV  T"));
   box.Show("anders");
   EXPECT_EQ(box.toPlainText(), QStringLiteral("anders"));
+}
+
+// Counts the paint events a widget is sent.
+class Paints final : public QObject {
+ public:
+  explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+};
+
+std::string Exchange(int n, int lines) {
+  std::string log = "PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>";
+  for (int i = 3; i < lines; ++i) {
+    log += "\r\nPC <- KV  Antwort " + std::to_string(n) + "." + std::to_string(i) + "<CR>";
+  }
+  return log;
+}
+
+// A window that empties its log at each exchange fills it with much the same lines again: only
+// the lines from the first that differs are put in again, and the scroll bar is not repainted
+// while everything fits.
+TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
+  test::QtApp();
+  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
+  box.resize(400, 240);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  box.Show(Exchange(0, 5));
+  QCoreApplication::processEvents();
+  Changes changes(box);
+  Paints bar(*box.verticalScrollBar());
+  Paints text(*box.viewport());
+  const int three_lines = box.document()->findBlockByNumber(3).position();
+
+  for (int n = 1; n <= 6; ++n) {
+    changes.seen.clear();
+    const std::string log = Exchange(n, n % 2 == 0 ? 5 : 4);
+    box.Show(log);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(log));
+    ASSERT_EQ(changes.seen.size(), 1U) << n;
+    EXPECT_EQ(changes.seen.front().position, three_lines) << n;
+    EXPECT_EQ(box.textCursor().position(), box.document()->characterCount() - 1);
+  }
+  // A shorter log, the same log emptied, a log that differs in its first line.
+  for (const std::string& log : {std::string("PC -> KV  S"), std::string(), Exchange(7, 3),
+                                 std::string("PC -> KV  T\r\nPC <- KV  A")}) {
+    box.Show(log);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(log));
+  }
+  EXPECT_GT(text.count, 0);
+  EXPECT_EQ(bar.count, 0);
+  // Nothing to undo is kept, however many exchanges the box shows.
+  EXPECT_EQ(box.document()->availableUndoSteps(), 0);
+
+  // More lines than the box shows: now the bar has something to show, and shows it.
+  std::string long_log = Exchange(8, 5);
+  for (int i = 0; i < 30; ++i) {
+    long_log += "\r\nPC <- KV  Zeile " + std::to_string(i);
+  }
+  box.Show(long_log);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar.count, 0);
+  EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
 }
 
 TEST(BindText, EveryChangeOfTheTextReachesTheLogicButTheViewsOwnDoNot) {

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "base/clock.h"
 #include "chooser/dateiwahl.h"
@@ -15,6 +17,7 @@
 #include "sim/sim_port.h"
 #include "support/accessible_names.h"
 #include "support/qt_app.h"
+#include "support/qt_control_states.h"
 #include "support/qt_window_rig.h"
 #include "support/temp_dir.h"
 
@@ -38,19 +41,9 @@ W* Child(const char* window, const char* name) {
   return w;
 }
 
-// Runs the action once, the first time the condition holds; each step has a timer of its own,
-// so a step can wait inside another one's operation.
+// Runs the action once, the first time the condition holds (support/qt_control_states.h).
 void When(std::function<bool()> condition, std::function<void()> action) {
-  auto* timer = new QTimer();
-  QObject::connect(timer, &QTimer::timeout, [timer, condition, action] {
-    if (!condition()) {
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    action();
-  });
-  timer->start(5);
+  test::When(nullptr, std::move(condition), std::move(action));
 }
 
 QString Text(const char* name) {
@@ -69,6 +62,12 @@ std::vector<std::string> EnabledButtons() {
   return out;
 }
 
+// A measuring-point table naming the point 00004712 "Öl°C".
+const char kNordTable[] =
+    "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
+    "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"\xd6l\xb0"
+    "C\"\r\n/B/ x\r\n/E/\r\n";
+
 using DatenaustauschViewRig = test::WindowRig<Datenaustausch, DatenaustauschView>;
 
 // The window in real time on the device's line, with the real chooser on the rig's folder.
@@ -84,10 +83,7 @@ std::unique_ptr<Datenaustausch> MakeDatenaustausch(DatenaustauschViewRig& r) {
 
 TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
   DatenaustauschViewRig rig(MakeDatenaustausch);
-  rig.dir.Write("nord.mes",
-                "/S/\"V1\"\r\n/A/\"Nord\"/Z/\"123\"\r\n"
-                "/N/\"00004712\"/D/\" 0100\"/M/\"-0050\"/T/\"\xd6l\xb0"
-                "C\"\r\n/B/ x\r\n/E/\r\n");
+  rig.dir.Write("nord.mes", kNordTable);
   Datenaustausch& window = rig.window;
 
   QString collective_values, collective_log, cycle_values, named_values, title;
@@ -167,6 +163,77 @@ TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
             "00004712\\l\x1f"
             "C ");
   EXPECT_EQ(Open("Datenaustausch"), nullptr);
+}
+
+// Every control of the window as it opens.
+const std::vector<test::ControlState> kDatenaustauschDesign = {
+    {"Label2", " Amtskennzeichen"},
+    {"AKZ", ""},
+    {"Label4", "Parameter"},
+    {"Par", ""},
+    {"Label5", "Messstellennummer"},
+    {"MST", ""},
+    {"Einzelabruf", "Abruf J"},
+    {"Abruf_Y", "Abruf Z"},
+    {"Sammelabruf", "Sammelabruf"},
+    {"Zyklischer_Abruf", "Zyklischer Sammelabruf"},
+    {"Abbruch", "Abruf abbrechen", false},
+    {"Zeitabruf", "Zeitabruf"},
+    {"Verlassen", "Verlassen"},
+    {"duemstwal", "Messstellen- tabelle zur Darstellung wählen"},
+    {"Label3", "Mst.Nr.   Par.   Mewe.  Mst.Nr.   Par.   Mewe.  Mst.Nr.   Par.   Mewe."},
+    {"mewanz", ""},
+    {"Label1", "PC <> KV  Ausgetauschte Daten"},
+    {"datanz", ""},
+};
+
+TEST(DatenaustauschView, EachShowingStartsAsDesignedAndTheTableNamesTheNextShowingsValues) {
+  DatenaustauschViewRig rig(MakeDatenaustausch);
+  rig.dir.Write("nord.mes", kNordTable);
+  const QString named = QStringLiteral("   Öl°C : 0003 + ");
+
+  // First showing: a table through the chooser, a query J by point and parameter typed into the
+  // fields, and an office code left typed.
+  QString first_values, first_log;
+  rig.ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kDatenaustauschDesign);
+    When([] { return test::OpenDialog(QStringLiteral("Dateiwahl")) != nullptr; },
+         [&] {
+           auto* list = Child<QListWidget>("Dateiwahl", "File1");
+           const auto items = list->findItems(QStringLiteral("nord.mes"), Qt::MatchExactly);
+           ASSERT_EQ(items.size(), 1);
+           emit list->itemClicked(items.front());
+           Child<QPushButton>("Dateiwahl", "Command1")->click();
+         });
+    rig.Find<QPushButton>("duemstwal")->click();
+    QTest::keyClicks(rig.Find<QLineEdit>("MST"), QStringLiteral("00004712"));
+    QTest::keyClicks(rig.Find<QLineEdit>("Par"), QStringLiteral("0003"));
+    rig.Find<QPushButton>("Einzelabruf")->click();
+    first_values = Text("mewanz");
+    first_log = Text("datanz");
+    QTest::keyClicks(rig.Find<QLineEdit>("AKZ"), QStringLiteral("12"));
+    rig.Find<QPushButton>("Verlassen")->click();
+  });
+  ASSERT_TRUE(first_values.startsWith(named)) << first_values.toStdString();
+  ASSERT_NE(first_log.indexOf(QStringLiteral("PC -> KV  J    00004712: 0003<CR>")), -1)
+      << first_log.toStdString();
+  ASSERT_EQ(rig.window.AKZ.text, "12");
+  const Bytes names = rig.window.PointNames;
+
+  // Second showing: no field, value or line of the first; its table still names the values.
+  QString focus, second_values;
+  rig.ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kDatenaustauschDesign);
+    focus = open.focusWidget() != nullptr ? open.focusWidget()->objectName() : QString();
+    rig.Find<QPushButton>("Sammelabruf")->click();
+    second_values = Text("mewanz");
+    rig.Find<QPushButton>("Verlassen")->click();
+  });
+  EXPECT_EQ(focus, QStringLiteral("AKZ"));
+  EXPECT_EQ(rig.window.PointNames, names);
+  EXPECT_TRUE(second_values.startsWith(QStringLiteral("00004711: 0017 ")))
+      << second_values.toStdString();
+  EXPECT_NE(second_values.indexOf(named), -1) << second_values.toStdString();
 }
 
 }  // namespace

@@ -164,6 +164,52 @@ TEST_F(SerialPortTest, ReceiveFrameWaitsAsLongAsCharactersKeepComing) {
   EXPECT_GT(clock.Now(), 18.0);
 }
 
+// A clock whose every reading is `step` seconds after the one before: work that takes time.
+class SteppingClock final : public Clock {
+ public:
+  explicit SteppingClock(double step) : step_(step) {}
+  double Now() override { return now_ += step_; }
+  double SecondsSinceMidnight() override { return now_; }
+  std::tm LocalTime() override { return {}; }
+
+ private:
+  double step_;
+  double now_ = 0.0;
+};
+
+// A reply that came in one read is taken without a pass of the event loop for each character;
+// when taking the characters takes time, the event loop still runs between them, and what
+// arrives meanwhile is read.
+TEST(SerialPortBuffered, TheEventLoopRunsBetweenBufferedCharactersOnlyAsTimePasses) {
+  const std::string reply = ">03CF03202EE01B58007D0005\r";
+  const struct {
+    double step;  // seconds each clock reading is after the one before
+    long fewest;
+    long most;
+  } cases[] = {
+      {0.0, 0, 1},   // a frame taken at once: no pass for its characters
+      {1e-5, 0, 1},  // well inside the period
+      {2 * SerialPort::kBufferedPollPeriod, 25, 30},  // a pass before every character
+  };
+  for (const auto& c : cases) {
+    FakeClock fake;
+    SteppingClock clock(c.step);
+    FakeComm comm(fake);
+    FakePump pump(fake);
+    Settings settings;
+    SerialPort port(comm, settings, clock, pump);
+    port.OpenPort();
+    port.ReceiveBuffer() = reply;
+    comm.Deliver("E\r");
+    EXPECT_EQ(port.ReceiveFrame(), reply) << c.step;
+    EXPECT_GE(pump.yields, c.fewest) << c.step;
+    EXPECT_LE(pump.yields, c.most) << c.step;
+    // The bytes that came while the frame was taken wait for the next frame, read or not.
+    const Bytes rest = port.ReceiveBuffer() + comm.ReadAll();
+    EXPECT_EQ(rest, "E\r") << c.step;
+  }
+}
+
 TEST_F(SerialPortTest, ReceiveFrameWithNothingGivesAnEmptyFrameAfterOneSecond) {
   port.OpenPort();
   EXPECT_EQ(port.ReceiveFrame(), "");

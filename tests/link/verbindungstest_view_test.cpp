@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "base/timeouts.h"
+#include "link/connection_test.h"
 #include "link/link_texts.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -318,6 +319,60 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   EXPECT_FALSE(start.Busy());
   EXPECT_TRUE(main_window.isVisible());
   EXPECT_EQ(dir.Read("KV.CFG"), config);
+}
+
+// Counts the layout requests a widget is sent.
+class LayoutRequests final : public QObject {
+ public:
+  explicit LayoutRequests(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+};
+
+// Every probe shows its pair; that must not lay the window out again or change its size (each
+// would cost a new layout and a repaint of the whole window at every probe), and every pair is
+// still shown whole.
+TEST(VerbindungstestView, ThePairsOfTheSearchChangeNeitherLayoutNorSize) {
+  FailingPortRig rig(OnFailingPort);
+  rig.on_box = [](QMessageBox& box) { box.accept(); };
+  VerbindungstestView& view = rig.view();
+  // The first showing runs the test, which ends at once on the failing port and closes the
+  // window; shown again, the window stays and nothing runs in it.
+  view.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (view.isVisible() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_FALSE(view.isVisible());
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QCoreApplication::processEvents();
+  const QSize size = view.size();
+  LayoutRequests requests(view);
+  auto* baud = view.findChild<QLabel*>(QStringLiteral("Baudanz"));
+  auto* parity = view.findChild<QLabel*>(QStringLiteral("Paritätanz"));
+  ASSERT_NE(baud, nullptr);
+  ASSERT_NE(parity, nullptr);
+  for (const LinePair& pair : kSearchList) {
+    rig.window.Baudanz.caption = std::string(pair.baud);
+    rig.window.Paritaetanz.caption = link_texts::ParityWord(pair.parity);
+    view.Render();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(baud->text().toStdString(), pair.baud);
+    EXPECT_GE(baud->contentsRect().width(), baud->fontMetrics().horizontalAdvance(baud->text()))
+        << pair.baud;
+    EXPECT_GE(parity->contentsRect().width(),
+              parity->fontMetrics().horizontalAdvance(parity->text()))
+        << parity->text().toStdString();
+  }
+  EXPECT_EQ(requests.count, 0);
+  EXPECT_EQ(view.size(), size);
 }
 
 // Screen readers and GUI tests find every label by its German name and its control name.

@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QValueAxis>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/qt_app.h"
+#include "support/qt_control_states.h"
 #include "support/qt_window_rig.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -151,6 +153,139 @@ TEST_F(PowerMonitorViewTest, MonitorsTheSimulatedDeviceUntilTheCloseBox) {
   const std::string log = dir.Read("PowerManagementLog.txt");
   EXPECT_EQ(log.substr(0, 146), "\r\n\r\n" + std::string(140, '-') + "\r\n");
   EXPECT_NE(log.find("Akkuldg: "), std::string::npos);
+}
+
+// Every control of the window as it opens.
+const std::vector<test::ControlState> kPowerMonitorDesign = {
+    {"MonitorStart", "Start"},
+    {"MonitorStop", "Stopp", false},
+    {"Verlassen", "Verlassen"},
+    {"LabelBatteryCapacity", "Akkuladung"},
+    {"BatteryCapacity", ""},
+    {"LabelBatteryVoltage", "Akkuspannung"},
+    {"BatteryVoltage", ""},
+    {"LabelOperationVoltage", "Netzteilspannung"},
+    {"OperationVoltage", ""},
+    {"LabelBatteryCheckCapacity", "Akkukapazitaet"},
+    {"BatteryCheckCapacity", ""},
+    {"LabelTemperature", "Temperatur"},
+    {"Temperature", ""},
+    {"LabelChargeControllerState", "Ladebetrieb"},
+    {"ChargeControllerState", ""},
+    {"CPreset", "Akkuladung simulieren"},
+    {"TPreset", ""},
+    {"LabelPercent", "%"},
+    {"LabelDatanz", "PC <> KV  Ausgetauschte Daten"},
+    {"datanz", ""},
+};
+
+// The chart of a window as it opens: no point in any series, every axis at its design range.
+void ExpectEmptyChart(QChartView* view) {
+  ASSERT_NE(view, nullptr);
+  QChart* chart = view->chart();
+  for (QAbstractSeries* series : chart->series()) {
+    EXPECT_EQ(static_cast<QLineSeries*>(series)->count(), 0) << series->name().toStdString();
+  }
+  const auto range = [](QAbstractAxis* axis) {
+    const auto* value = static_cast<QValueAxis*>(axis);
+    return AxisRange{value->min(), value->max()};
+  };
+  const ChartAxes design;
+  EXPECT_EQ(range(chart->axes(Qt::Horizontal).front()), design.seconds);
+  const QList<QAbstractAxis*> values = chart->axes(Qt::Vertical);
+  ASSERT_EQ(values.size(), 2);
+  EXPECT_EQ(range(values[0]), design.percent);
+  EXPECT_EQ(range(values[1]), design.volts);
+}
+
+std::vector<Bytes> PowerRequests(const SimDevice& device) {
+  std::vector<Bytes> out;
+  for (const Bytes& unit : device.units()) {
+    if (!unit.empty() && unit[0] == '>') {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+TEST_F(PowerMonitorViewTest, EachShowingStartsAsDesignedAndKeepsOnlyTheStateFields) {
+  settings.Parity = "E";
+  const auto value_shown = [this] {
+    QLineEdit* box = Find<QLineEdit>("BatteryCapacity");
+    return OpenWindow() != nullptr && box != nullptr && !box->text().isEmpty();
+  };
+  const auto idle = [this] { return OpenWindow() != nullptr && !window.Monitoring(); };
+
+  // First showing: monitoring until the chart holds two statuses, then a level typed and taken
+  // but never sent.
+  QString first_state;
+  int first_points = 0;
+  std::int16_t level_taken = -1;
+  ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kPowerMonitorDesign);
+    Find<QPushButton>("MonitorStart")->click();
+    // The steps run after this call has returned: they hold what they use themselves.
+    QDialog* dialog = &open;
+    const auto points = [this] {
+      return static_cast<int>(
+          static_cast<QLineSeries*>(Find<QChartView>("PowerChart")->chart()->series().front())
+              ->count());
+    };
+    test::When(
+        dialog, [=] { return value_shown() && points() >= 2; },
+        [&, dialog, points] {
+          first_state = Find<QLineEdit>("ChargeControllerState")->text();
+          first_points = points();
+          Find<QPushButton>("MonitorStop")->click();
+          test::When(dialog, idle, [&] {
+            QTest::keyClicks(Find<QLineEdit>("TPreset"), QStringLiteral("42"));
+            Find<QPushButton>("CPreset")->click();
+            level_taken = window.PresetLevel;
+            Find<QPushButton>("Verlassen")->click();
+          });
+        });
+  });
+  ASSERT_GE(first_points, 2);
+  ASSERT_EQ(level_taken, 42);
+  ASSERT_TRUE(window.LastLoggedState.has_value());
+  EXPECT_EQ(QString::fromStdString(ChargeStateText(*window.LastLoggedState)), first_state);
+  const std::optional<std::int32_t> logged_state = window.LastLoggedState;
+  const float logged_at = window.LastLogTime;
+  const std::size_t first_requests = PowerRequests(device()).size();
+
+  // Second showing: nothing of the first is on screen, the state fields are as it left them, and
+  // the level taken there is not sent.
+  std::optional<std::int32_t> state_at_open;
+  float log_time_at_open = 0.0F;
+  bool stop_at_open = false;
+  std::int16_t level_at_open = 0;
+  QString second_charge;
+  ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kPowerMonitorDesign);
+    ExpectEmptyChart(Find<QChartView>("PowerChart"));
+    state_at_open = window.LastLoggedState;
+    log_time_at_open = window.LastLogTime;
+    stop_at_open = window.StopRequested;
+    level_at_open = window.PresetLevel;
+    Find<QPushButton>("MonitorStart")->click();
+    QDialog* dialog = &open;
+    test::When(dialog, value_shown, [&, dialog] {
+      second_charge = Find<QLineEdit>("BatteryCapacity")->text();
+      Find<QPushButton>("MonitorStop")->click();
+      test::When(dialog, idle, [this] { Find<QPushButton>("Verlassen")->click(); });
+    });
+  });
+  EXPECT_EQ(state_at_open, logged_state);
+  EXPECT_EQ(log_time_at_open, logged_at);
+  EXPECT_TRUE(stop_at_open);
+  EXPECT_EQ(level_at_open, -1);
+  EXPECT_TRUE(second_charge.endsWith(QLatin1Char('%'))) << second_charge.toStdString();
+  const std::vector<Bytes> requests = PowerRequests(device());
+  ASSERT_GT(requests.size(), first_requests);
+  for (std::size_t i = first_requests; i < requests.size(); ++i) {
+    ASSERT_EQ(requests[i].size(), 3U);
+    EXPECT_NE(static_cast<unsigned char>(requests[i][1]), 42U) << "request " << i;
+  }
 }
 
 // Counts the paint events of a window and of everything in it.

@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "sim/sim_port.h"
 #include "support/qt_app.h"
+#include "support/qt_control_states.h"
 #include "support/qt_window_rig.h"
 #include "tables/updatetab_rig.h"
 
@@ -128,6 +129,51 @@ TEST(UpdatetabView, GoSpansBoxesAndButtonsAndHoldsEveryMark) {
   // The bar and its text have their own rows below Go.
   EXPECT_GE(rig.Find<QProgressBar>("Fortschritt")->geometry().top(), go.bottom());
   EXPECT_GE(rig.Find<QLabel>("FortschrittText")->geometry().top(), go.bottom());
+}
+
+// Every control of the window as it opens.
+const std::vector<test::ControlState> kUpdatetabDesign = {
+    {"ChMes", "Messstellentabelle"},
+    {"ChPar", "Parametertabelle"},
+    {"ChZuo", "Zuordnungstabelle"},
+    {"TabStart", "Update Start", false},
+    {"TabEnd", "Verlassen"},
+    {"Go", ""},
+    {"Fortschritt", "0"},
+    {"FortschrittText", ""},
+};
+
+TEST(UpdatetabView, EachShowingStartsWithNoTableTicked) {
+  UpdatetabViewRig rig(MakeUpdatetab);
+  rig.chooser.answers = {TableData("good.mes"), TableData("good.par"), TableData("good.zuo"),
+                         TableData("good.mes")};
+  // First showing: all three tables loaded, so Start may run.
+  bool start_enabled = false;
+  rig.ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kUpdatetabDesign);
+    for (const char* box : {"ChMes", "ChPar", "ChZuo"}) {
+      rig.Find<QCheckBox>(box)->click();
+    }
+    start_enabled = rig.Find<QPushButton>("TabStart")->isEnabled();
+    rig.Find<QPushButton>("TabEnd")->click();
+  });
+  ASSERT_TRUE(start_enabled);
+  ASSERT_EQ(rig.chooser.filters.size(), 3U);
+
+  // Second showing: no box ticked, Start off; a ticked box reads its file anew, and one table
+  // does not let Start run on the other two of the last showing.
+  QString go;
+  bool start_after_one = true;
+  rig.ShowWindow([&](QDialog& open) {
+    test::ExpectControlStates(&open, kUpdatetabDesign);
+    rig.Find<QCheckBox>("ChMes")->click();
+    go = rig.Find<QLineEdit>("Go")->text();
+    start_after_one = rig.Find<QPushButton>("TabStart")->isEnabled();
+    rig.Find<QPushButton>("TabEnd")->click();
+  });
+  EXPECT_EQ(rig.chooser.filters, (std::vector<std::string>{"*.mes", "*.par", "*.zuo", "*.mes"}));
+  EXPECT_EQ(go, QStringLiteral("Messstellentabelle wird geladen ... O.K.!"));
+  EXPECT_FALSE(start_after_one);
 }
 
 }  // namespace
