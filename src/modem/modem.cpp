@@ -60,6 +60,11 @@ Bytes Modem::BuildValueMessage() const {
 }
 
 void Modem::Load() {
+  // Each showing starts as the design has it: no field or line of an earlier showing stays.
+  for (TextBox* box : {&TAKZ, &TDAT, &TUHR, &TMST, &TPAR, &TBEW, &TMEW}) {
+    *box = TextBox{};
+  }
+  log_.Clear();
   Command3.is_default = false;
   stop_requested_ = false;
   port_unavailable_ = false;
@@ -71,11 +76,7 @@ void Modem::Load() {
   }
   OfferSending(!port_unavailable_);
   if (port_unavailable_) {
-    log_.Clear();
     datanz.text = modem_texts::PortUnavailable(settings_.ComPort);
-  } else if (datanz.text == modem_texts::PortUnavailable(settings_.ComPort)) {
-    // Left from a showing whose port could not be opened; now it is open.
-    log_.Clear();
   }
 }
 

@@ -506,11 +506,17 @@ TEST_F(ModemTest, PortOpensAtLoadAndClosesOnlyWithVerlassenOrTheCloseBox) {
   EXPECT_FALSE(comm.IsOpen());
   EXPECT_TRUE(modem.CloseRequested());
 
-  // Shown again: opened again; the close box closes it as Verlassen does.
+  // Shown again: opened again, with empty fields and an empty traffic box (nothing of the last
+  // showing passes for what is to be sent now); the close box closes it as Verlassen does.
+  FillValue("00001234", "0017", "s", "12.5");
+  modem.datanz.text = "PC -> Modem  S";
   modem.ClearClose();
   Show();
   EXPECT_TRUE(comm.IsOpen());
   EXPECT_EQ(Count("open"), 2);
+  EXPECT_EQ(modem.TMST.text, "");
+  EXPECT_EQ(modem.TMEW.text, "");
+  EXPECT_EQ(modem.datanz.text, "");
   modem.CloseBox();
   EXPECT_FALSE(comm.IsOpen());
   EXPECT_TRUE(modem.CloseRequested());
@@ -546,9 +552,14 @@ TEST_F(ModemTest, APortThatCannotBeOpenedIsReportedAndNothingCanBeSent) {
   ui.messages.clear();
   Show();
   EXPECT_TRUE(ui.messages.empty());
-  // The box no longer says the port cannot be opened.
+  // The box no longer says the port cannot be opened, and the fields start empty.
   EXPECT_EQ(modem.datanz.text, "");
+  for (const TextBox* box : {&modem.TAKZ, &modem.TDAT, &modem.TUHR, &modem.TMST, &modem.TPAR,
+                             &modem.TBEW, &modem.TMEW}) {
+    EXPECT_EQ(box->text, "");
+  }
   EXPECT_TRUE(modem.Command2.enabled && modem.Command3.enabled && modem.Command4.enabled);
+  FillClock("012", "181226", "0930");
   EXPECT_TRUE(modem.SendClock());
 }
 
