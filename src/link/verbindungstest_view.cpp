@@ -60,11 +60,14 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
   grid->setHorizontalSpacing(16);
   grid->addWidget(label3_, 0, 0, 1, 2);
   grid->addWidget(label1_, 1, 0);
-  grid->addWidget(baudanz_, 1, 1);
+  grid->addWidget(baudanz_, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
   grid->addWidget(label2_, 2, 0);
-  grid->addWidget(paritaetanz_, 2, 1);
+  grid->addWidget(paritaetanz_, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
   grid->addWidget(com_, 3, 0, 1, 2);
   grid->setRowMinimumHeight(3, 32);
+  // The room the caption asks for is shared by both columns, the values at the left of theirs.
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
   FixToWidest(baudanz_, BaudTexts());
   FixToWidest(paritaetanz_, {link_texts::ParityWord("E"), link_texts::ParityWord("O")});
   FitWindow();

@@ -204,7 +204,8 @@ void PowerMonitorView::BuildChart() {
   time_axis_->setLabelFormat(QStringLiteral("%d"));
   ShowAxis(time_axis_, axes.seconds);
   percent_axis_ = new QValueAxis;
-  percent_axis_->setTitleText(QStringLiteral("Ladung, Kapazität in % / Temperatur in °C"));
+  // Short enough to stand whole beside the plot; the legend names the series and their units.
+  percent_axis_->setTitleText(QStringLiteral("in % / °C"));
   percent_axis_->setLabelFormat(QStringLiteral("%d"));
   percent_axis_->setTickType(QValueAxis::TicksDynamic);
   percent_axis_->setTickAnchor(0.0);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -526,6 +527,16 @@ TEST(PowerMonitorChart, NegativeTemperaturesAndHighVoltagesAreInsideThePlot) {
   EXPECT_TRUE(volts->titleText().contains(QStringLiteral("V")));
   const auto* seconds = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
   EXPECT_TRUE(seconds->titleText().contains(QStringLiteral("s")));
+  // And say them whole: each title fits beside (or under) the plot, so none is cut short.
+  const QRectF plot = chart->plotArea();
+  for (const QAbstractAxis* axis :
+       {static_cast<const QAbstractAxis*>(percent), static_cast<const QAbstractAxis*>(volts),
+        static_cast<const QAbstractAxis*>(seconds)}) {
+    const QFontMetricsF metrics(axis->titleFont());
+    const double room = axis->orientation() == Qt::Vertical ? plot.height() : plot.width();
+    EXPECT_LE(metrics.horizontalAdvance(axis->titleText()), room)
+        << axis->titleText().toStdString();
+  }
 }
 
 TEST(PowerMonitorFocus, StartingLeavesTheFocusOnStoppAndStoppingOnStart) {
