@@ -70,7 +70,7 @@ icon_file="$root/usr/share/icons/hicolor/scalable/apps/kelvane.svg"
 if [ -f "$icon_file" ] && ! grep -q '<svg' "$icon_file"; then
   fail "the icon is no SVG"
 fi
-for program in kvtool kelvane; do
+for program in kvtool kelvane kelvane-sim; do
   if [ -x "$root/usr/bin/$program" ]; then
     got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version 2>&1) ||
       fail "$program --version failed: $got"

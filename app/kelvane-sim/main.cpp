@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "base/version.h"
 #include "sim/pty_server.h"
 #include "sim/sim_config.h"
 #include "sim/sim_replay.h"
@@ -61,6 +62,7 @@ void PrintUsage(std::ostream& out) {
          "--fast           mit --replay: antwortet sofort statt nach den Pausen der\n"
          "                 Aufzeichnung\n"
          "--help           diese Hilfe\n"
+         "--version        die Versionsnummer\n"
          "\n"
          "MODELL  KV1, KV2, KV3 oder MODEM (Vorgabe KV3)\n"
          "OPTION  line=BAUDPARITÄT     Dialogleitung, z. B. 4800E (Vorgabe 9600E, MODEM\n"
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "kelvane-sim (Wartung Kelvane) " << kv::kProgramVersion << "\n";
       return 0;
     }
     if (arg == "--line-time") {

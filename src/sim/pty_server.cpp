@@ -213,8 +213,8 @@ void PtyServer::ReadIncoming() {
 
 void PtyServer::LogUnit(const LineSettings& line) const {
   const Bytes& unit = own_device_->units().back();
-  *log_ << "kelvane-sim: step " << own_device_->steps() << " at " << line.baud << ","
-        << (line.parity == 'O' ? "odd" : "not odd") << ": ";
+  *log_ << "kelvane-sim: Schritt " << own_device_->steps() << " bei " << line.baud << ","
+        << (line.parity == 'O' ? "ungerade" : "nicht ungerade") << ": ";
   for (const char c : unit.substr(0, 16)) {
     if (Byte(c) >= 0x20 && Byte(c) < 0x7F) {
       *log_ << c;

@@ -117,11 +117,11 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
   } else if (key == "corrupt") {
     fault.kind = SimFaultKind::kCorrupt;
   } else {
-    return Fail(error, "unknown option: " + std::string(key));
+    return Fail(error, "unbekannte Angabe: " + std::string(key));
   }
   const auto step_list = ReadSteps(steps);
   if (!step_list) {
-    return Fail(error, "bad steps in " + std::string(key) + "=" + std::string(value));
+    return Fail(error, "ungültige Schritte in " + std::string(key) + "=" + std::string(value));
   }
   fault.steps = *step_list;
   const bool takes_text =
@@ -131,20 +131,22 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
     const int most = wait ? kSimMaxNotYet : kSimMaxDelayMs;
     const auto count = argument ? ReadNumber(*argument) : std::nullopt;
     if (!count || *count < 0 || *count > most) {
-      return Fail(error, std::string(wait ? "wait needs STEPS:COUNT" : "delay needs STEPS:MS") +
-                             ", at most " + std::to_string(most));
+      return Fail(error, std::string(wait ? "wait verlangt SCHRITTE:ANZAHL"
+                                          : "delay verlangt SCHRITTE:MS") +
+                             ", höchstens " + std::to_string(most));
     }
     fault.count = *count;
   } else if (argument) {
     if (!takes_text) {
-      return Fail(error, std::string(key) + " takes no text");
+      return Fail(error, std::string(key) + " nimmt keinen Text");
     }
     const auto text = Unescape(*argument);
     if (!text) {
-      return Fail(error, "bad %XX in " + std::string(key));
+      return Fail(error, "ungültiges %XX in " + std::string(key));
     }
     if (text->size() > kSimMaxText) {
-      return Fail(error, std::string(key) + " text longer than " + std::to_string(kSimMaxText));
+      return Fail(error,
+                  "Text von " + std::string(key) + " länger als " + std::to_string(kSimMaxText));
     }
     fault.text = *text;
   }
@@ -155,19 +157,19 @@ bool ReadFault(std::string_view key, std::string_view value, SimConfig& config,
 bool ReadOption(std::string_view option, SimConfig& config, std::string* error) {
   const auto eq = option.find('=');
   if (eq == std::string_view::npos) {
-    return Fail(error, "option without '=': " + std::string(option));
+    return Fail(error, "Angabe ohne '=': " + std::string(option));
   }
   const std::string_view key = option.substr(0, eq);
   const std::string_view value = option.substr(eq + 1);
   if (key == "line") {
     if (!ReadLine(value, config.line)) {
-      return Fail(error, "bad line (want e.g. 4800E): " + std::string(value));
+      return Fail(error, "ungültige Leitung (etwa 4800E): " + std::string(value));
     }
     return true;
   }
   if (key == "ident") {
     if (value != "none") {
-      return Fail(error, "ident takes only 'none'");
+      return Fail(error, "ident nimmt nur 'none'");
     }
     config.has_identity = false;
     return true;
@@ -175,10 +177,10 @@ bool ReadOption(std::string_view option, SimConfig& config, std::string* error) 
   if (key == "level") {
     const auto text = Unescape(value);
     if (!text) {
-      return Fail(error, "bad %XX in level");
+      return Fail(error, "ungültiges %XX in level");
     }
     if (text->size() > kSimMaxText) {
-      return Fail(error, "level longer than " + std::to_string(kSimMaxText));
+      return Fail(error, "level länger als " + std::to_string(kSimMaxText));
     }
     config.software_level = *text;
     return true;
@@ -193,7 +195,7 @@ bool ReadOption(std::string_view option, SimConfig& config, std::string* error) 
   }
   if (key == "mode") {
     if (value != "update") {
-      return Fail(error, "mode takes only 'update'");
+      return Fail(error, "mode nimmt nur 'update'");
     }
     config.starts_in_update_mode = true;
     return true;
@@ -259,7 +261,7 @@ std::optional<SimConfig> ParseSimName(std::string_view name, bool require_prefix
   if (IsSimName(name)) {
     name.remove_prefix(kPrefix.size());
   } else if (require_prefix) {
-    Fail(error, "not a sim: name");
+    Fail(error, "kein sim:-Name");
     return std::nullopt;
   }
   const std::size_t query = name.find('?');
@@ -278,7 +280,7 @@ std::optional<SimConfig> ParseSimName(std::string_view name, bool require_prefix
     config.model = SimModel::kModem;
     config.line = LineSettings{9600, 'O', 7, 1};
   } else {
-    Fail(error, "unknown model (want KV1, KV2, KV3 or MODEM): " + model);
+    Fail(error, "unbekanntes Modell (KV1, KV2, KV3 oder MODEM): " + model);
     return std::nullopt;
   }
   if (query == std::string_view::npos) {

@@ -42,12 +42,12 @@ struct ReplayName {
 
 std::optional<ReplayName> ParseReplayName(std::string_view name, std::string& why) {
   if (!IsReplayName(name)) {
-    why = "no sim:replay name";
+    why = "kein sim:replay-Name";
     return std::nullopt;
   }
   std::string_view rest = name.substr(kReplayPrefix.size());
   if (rest.empty() || rest.front() != '?') {
-    why = "sim:replay needs ?file=FILE";
+    why = "sim:replay verlangt ?file=DATEI";
     return std::nullopt;
   }
   rest.remove_prefix(1);
@@ -61,12 +61,12 @@ std::optional<ReplayName> ParseReplayName(std::string_view name, std::string& wh
     } else if (option == "fast") {
       out.fast = true;
     } else {
-      why = "unknown replay option \"" + std::string(option) + "\"";
+      why = "unbekannte Angabe für sim:replay \"" + std::string(option) + "\"";
       return std::nullopt;
     }
   }
   if (out.file.empty()) {
-    why = "sim:replay needs ?file=FILE";
+    why = "sim:replay verlangt ?file=DATEI";
     return std::nullopt;
   }
   return out;

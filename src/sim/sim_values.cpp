@@ -52,7 +52,7 @@ bool Printable(std::string_view text) {
 
 bool Fail(std::string* error, std::size_t line, const std::string& why) {
   if (error != nullptr) {
-    *error = "values line " + std::to_string(line) + ": " + why;
+    *error = "Messwertdatei Zeile " + std::to_string(line) + ": " + why;
   }
   return false;
 }
@@ -64,13 +64,13 @@ bool ParseLine(std::string_view line, std::size_t number, std::vector<SimValue>&
     return true;
   }
   if (f.size() != 5) {
-    return Fail(error, number, "want OFFICE POINT PARAMETER MARK VALUE");
+    return Fail(error, number, "erwartet AKZ MST PARAMETER ZEICHEN WERT");
   }
   if (!Digits(f[0], 3) || !Digits(f[1], 8) || !Digits(f[2], 4)) {
-    return Fail(error, number, "office 3, point 8 and parameter 4 digits");
+    return Fail(error, number, "AKZ 3, MST 8 und Parameter 4 Ziffern");
   }
   if (f[3].size() != 1 || f[4].size() > 5 || !Printable(f[3]) || !Printable(f[4])) {
-    return Fail(error, number, "mark one character, value up to 5 characters");
+    return Fail(error, number, "Zeichen ein Zeichen, Wert bis 5 Zeichen");
   }
   SimValue value;
   value.office = Bytes(f[0]);
@@ -111,7 +111,7 @@ std::optional<std::vector<SimValue>> ReadSimValues(const std::string& path, std:
     text = ReadFileBytes(path, kMaxValuesFile);
   } catch (const FileError& e) {
     if (error != nullptr) {
-      *error = "cannot read values file " + path + ": " + e.what();
+      *error = "Messwertdatei nicht lesbar: " + path + ": " + e.what();
     }
     return std::nullopt;
   }

@@ -14,6 +14,7 @@ namespace {
 
 const std::string kKelvane = KV_BINARY_DIR "/app/kelvane/kelvane";
 const std::string kKvtool = KV_BINARY_DIR "/app/kvtool/kvtool";
+const std::string kKelvaneSim = KV_BINARY_DIR "/app/kelvane-sim/kelvane-sim";
 
 // PATH and HOME of ours, and nothing that would give Qt a display.
 std::vector<std::string> EnvironmentWithoutDisplay() {
@@ -32,11 +33,14 @@ TEST(ProgramVersion, BothProgramsAndTheInformationBoxShowTheProjectVersion) {
   const std::vector<std::string> env = EnvironmentWithoutDisplay();
   const auto kelvane = test::RunProgram(kKelvane, {"--version"}, dir.path().string(), &env);
   const auto kvtool = test::RunProgram(kKvtool, {"--version"}, dir.path().string(), &env);
+  const auto sim = test::RunProgram(kKelvaneSim, {"--version"}, dir.path().string(), &env);
   EXPECT_EQ(kelvane.status, 0) << kelvane.err;
   EXPECT_EQ(kvtool.status, 0) << kvtool.err;
+  EXPECT_EQ(sim.status, 0) << sim.err;
   const std::string version = kProgramVersion;
   EXPECT_EQ(kelvane.out, "kelvane (Wartung Kelvane) " + version + "\n");
   EXPECT_EQ(kvtool.out, "kvtool (Wartung Kelvane) " + version + "\n");
+  EXPECT_EQ(sim.out, "kelvane-sim (Wartung Kelvane) " + version + "\n");
   EXPECT_NE(shell_texts::Information().find("Versionsnummer: " + version + "\r\n"),
             std::string::npos);
   EXPECT_FALSE(dir.Exists("KV.CFG"));

@@ -70,7 +70,7 @@ TEST(KvtoolProbe, APortThatCannotBeOpenedGivesOneMessageThenNotConnected) {
        "COM3=sim:KV9\n",
        {"probe", "--port", "COM3"},
        "COM3: lässt sich nicht öffnen!",
-       "(sim:KV9: Simulierte Kelvane unbekannt: sim:KV9 (unknown model (want KV1, KV2, KV3 or "
+       "(sim:KV9: Simulierte Kelvane unbekannt: sim:KV9 (unbekanntes Modell (KV1, KV2, KV3 oder "
        "MODEM): KV9))"},
       {"KV.CFG's port without a device",
        nullptr,

@@ -244,9 +244,9 @@ TEST(KvtoolReplay, SimReplayNamesThePortOfTheTrace) {
     const char* name;
     const char* problem;
   } bad[] = {
-      {"sim:replay", "needs ?file=FILE"},
-      {"sim:replay?fast", "needs ?file=FILE"},
-      {"sim:replay?file=x&slow", "unknown replay option"},
+      {"sim:replay", "verlangt ?file=DATEI"},
+      {"sim:replay?fast", "verlangt ?file=DATEI"},
+      {"sim:replay?file=x&slow", "unbekannte Angabe für sim:replay"},
   };
   for (const auto& b : bad) {
     const test::KvtoolResult r = kvtool.Run({"query", "P", "--port", b.name});

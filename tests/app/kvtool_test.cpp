@@ -43,11 +43,11 @@ TEST(Kvtool, WrongUseExitsWithTwoAndSaysWhy) {
       {{"probe", "--port", "COM0"}, "kvtool: ungültiger Port \"COM0\": keine Portnummer\n"},
       // A simulated device that cannot be made is no busy port: the parser says why.
       {{"probe", "--port", "sim:KV3?silnt=1"},
-       "kvtool: ungültiger Port \"sim:KV3?silnt=1\": unknown option: silnt\n"},
+       "kvtool: ungültiger Port \"sim:KV3?silnt=1\": unbekannte Angabe: silnt\n"},
       {{"probe", "--port", "sim:KV9"},
-       "kvtool: ungültiger Port \"sim:KV9\": unknown model (want KV1, KV2, KV3 or MODEM): KV9\n"},
+       "kvtool: ungültiger Port \"sim:KV9\": unbekanntes Modell (KV1, KV2, KV3 oder MODEM): KV9\n"},
       {{"probe", "--port", "sim:KV3?line=1200E"},
-       "kvtool: ungültiger Port \"sim:KV3?line=1200E\": bad line (want e.g. 4800E): 1200E\n"},
+       "kvtool: ungültiger Port \"sim:KV3?line=1200E\": ungültige Leitung (etwa 4800E): 1200E\n"},
   };
   for (const Case& c : cases) {
     test::InProcessKvtool kvtool;

@@ -130,13 +130,13 @@ TEST(SimValues, ValuesFileAndItsFaults) {
     const char* line;
   };
   const Bad bad[] = {
-      {"123 00004711 0100 g\n", "values line 1"},
-      {"\n12 00004711 0100 g 1\n", "values line 2"},
-      {"123 0000471 0100 g 1\n", "values line 1"},
-      {"123 00004711 01000 g 1\n", "values line 1"},
-      {"123 00004711 0100 gg 1\n", "values line 1"},
-      {"123 00004711 0100 g 123456\n", "values line 1"},
-      {"123 00004711 0100 g 1 2\n", "values line 1"},
+      {"123 00004711 0100 g\n", "Messwertdatei Zeile 1"},
+      {"\n12 00004711 0100 g 1\n", "Messwertdatei Zeile 2"},
+      {"123 0000471 0100 g 1\n", "Messwertdatei Zeile 1"},
+      {"123 00004711 01000 g 1\n", "Messwertdatei Zeile 1"},
+      {"123 00004711 0100 gg 1\n", "Messwertdatei Zeile 1"},
+      {"123 00004711 0100 g 123456\n", "Messwertdatei Zeile 1"},
+      {"123 00004711 0100 g 1 2\n", "Messwertdatei Zeile 1"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.text);
@@ -159,7 +159,7 @@ TEST(SimValues, TheValuesOptionOfADeviceName) {
   EXPECT_NE(error.find("fehlt.txt"), std::string::npos) << error;
   dir.Write("kaputt.txt", "123 00004711\n");
   EXPECT_FALSE(ParseSimName("sim:KV3?values=" + dir.File("kaputt.txt"), true, &error));
-  EXPECT_EQ(error.rfind("values line 1", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("Messwertdatei Zeile 1", 0), 0u) << error;
 
   // Without the option the device serves its few default points.
   const auto plain = ParseSimName("sim:KV3");
