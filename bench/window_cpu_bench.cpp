@@ -58,44 +58,18 @@ class CountingApplication final : public QApplication {
     if (on_show && type == QEvent::Show) {
       on_show(receiver);
     }
-    if (!counting || (type != QEvent::Paint && type != QEvent::LayoutRequest &&
-                      type != QEvent::Resize && type != QEvent::UpdateRequest)) {
-      const bool result = QApplication::notify(receiver, event);
-      if (after_paint && type == QEvent::Paint) {
-        after_paint(receiver);
-      }
-      return result;
-    }
-    QString name = receiver->objectName();
-    if (name.isEmpty()) {
-      name = QString::fromUtf8(receiver->metaObject()->className());
-      if (receiver->parent() != nullptr && !receiver->parent()->objectName().isEmpty()) {
-        name = receiver->parent()->objectName() + QStringLiteral("/") + name;
-      }
-    }
-    Counts& counts = counts_[name.toStdString()];
+    const bool counted = counting && (type == QEvent::Paint || type == QEvent::LayoutRequest ||
+                                      type == QEvent::Resize || type == QEvent::UpdateRequest);
     QElapsedTimer timer;
-    timer.start();
+    if (counted) {
+      timer.start();
+    }
     const bool result = QApplication::notify(receiver, event);
-    const double took = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
+    if (counted) {
+      Count(receiver, type, static_cast<double>(timer.nsecsElapsed()) * 1e-6);
+    }
     if (after_paint && type == QEvent::Paint) {
       after_paint(receiver);
-    }
-    switch (type) {
-      case QEvent::Paint:
-        ++counts.paints;
-        counts.paint_ms += took;
-        break;
-      case QEvent::LayoutRequest:
-        ++counts.layouts;
-        break;
-      case QEvent::Resize:
-        ++counts.resizes;
-        break;
-      default:
-        ++counts.updates;
-        counts.update_ms += took;
-        break;
     }
     return result;
   }
@@ -115,6 +89,33 @@ class CountingApplication final : public QApplication {
   std::function<void(QObject*)> on_show;
 
  private:
+  void Count(QObject* receiver, QEvent::Type type, double took) {
+    QString name = receiver->objectName();
+    if (name.isEmpty()) {
+      name = QString::fromUtf8(receiver->metaObject()->className());
+      if (receiver->parent() != nullptr && !receiver->parent()->objectName().isEmpty()) {
+        name = receiver->parent()->objectName() + QStringLiteral("/") + name;
+      }
+    }
+    Counts& counts = counts_[name.toStdString()];
+    switch (type) {
+      case QEvent::Paint:
+        ++counts.paints;
+        counts.paint_ms += took;
+        break;
+      case QEvent::LayoutRequest:
+        ++counts.layouts;
+        break;
+      case QEvent::Resize:
+        ++counts.resizes;
+        break;
+      default:
+        ++counts.updates;
+        counts.update_ms += took;
+        break;
+    }
+  }
+
   struct Counts {
     double paints = 0;
     double paint_ms = 0;

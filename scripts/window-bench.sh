@@ -29,16 +29,12 @@ for arg in "$@"; do
   shift
   if [ "$arg" = "--lock-on-disk" ]; then lock_on_disk=yes; else set -- "$@" "$arg"; fi
 done
-run() {
-  QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/window_cpu_bench" "$@"
-}
 lock_fs=$(stat -f -c %T /run/lock 2>/dev/null || echo unknown)
 if [ "$lock_fs" != tmpfs ] && [ "$lock_on_disk" = no ] && [ "$(id -u)" = 0 ] &&
    command -v unshare >/dev/null 2>&1; then
   echo "window-bench: /run/lock is on $lock_fs; the benchmark runs with a tmpfs there, as on a Debian system"
-  export KV_BENCH_BUILD="$build"
-  exec unshare -m sh -c 'mount -t tmpfs -o mode=1777,size=1m tmpfs /run/lock &&
-    QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-      "$KV_BENCH_BUILD/bench/window_cpu_bench" "$@"' window-bench "$@"
+  # The script again, in a mount namespace of its own whose /run/lock is that tmpfs.
+  exec unshare -m sh -c 'mount -t tmpfs -o mode=1777,size=1m tmpfs /run/lock && exec "$@"' \
+    window-bench "$PWD/scripts/window-bench.sh" "$build" "$@"
 fi
-run "$@"
+QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/window_cpu_bench" "$@"

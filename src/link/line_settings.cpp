@@ -66,6 +66,11 @@ std::string DialogueLineSettings(std::string_view baud, std::string_view parity)
   return out;
 }
 
+double CharacterTime(const LineSettings& line) {
+  const int bits = 1 + line.data_bits + (line.parity == 'N' ? 0 : 1) + line.stop_bits;
+  return static_cast<double>(bits) / static_cast<double>(line.baud);
+}
+
 std::string FormatLineSettings(const LineSettings& line) {
   return std::to_string(line.baud) + "," + line.parity + "," + std::to_string(line.data_bits) +
          "," + std::to_string(line.stop_bits);

@@ -18,6 +18,9 @@ struct LineSettings {
 // gives nullopt, which the port reports as its error.
 std::optional<LineSettings> ParseLineSettings(std::string_view text);
 
+// The time one character takes on the line: start bit, data bits, parity bit, stop bits.
+double CharacterTime(const LineSettings& line);
+
 // The settings as a text again: "9600,O,7,1" (the parity letter as parsed, upper case).
 std::string FormatLineSettings(const LineSettings& line);
 

@@ -31,12 +31,6 @@ QSerialPort::Parity ToQtParity(char parity) {
   }
 }
 
-// The line time of one character: start bit, data bits, parity bit, stop bits.
-double CharacterSeconds(const LineSettings& line) {
-  const int bits = 1 + line.data_bits + (line.parity == 'N' ? 0 : 1) + line.stop_bits;
-  return static_cast<double>(bits) / static_cast<double>(line.baud);
-}
-
 // How long a write may wait for the driver to take its bytes.
 constexpr int kWriteLimitMs = 2000;
 
@@ -122,7 +116,7 @@ void QtCommControl::SetSettings(std::string_view settings) {
     WaitOnWire();
   }
   settings_ = std::string(settings);
-  character_seconds_ = CharacterSeconds(*line);
+  character_seconds_ = CharacterTime(*line);
   if (port_.isOpen()) {
     Apply();
   }

@@ -7,6 +7,9 @@
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,12 +24,6 @@ namespace kv {
 namespace {
 
 constexpr speed_t kIdleSpeed = B38400;
-
-// With line time the device's answer leaves when it is due, as a UART sends it. A poll wakes
-// later than asked (a tenth of a millisecond, more on a busy machine), and that lateness would
-// count as the program's time against the line; so the poll wakes this much before an answer is
-// due and the rest is waited out on the clock.
-constexpr double kPunctualLead = 0.0005;
 
 [[noreturn]] void Fail(const std::string& what) {
   throw PortError("kelvane-sim: " + what + ": " + std::strerror(errno));
@@ -226,28 +223,11 @@ void PtyServer::LogUnit(const LineSettings& line) const {
   *log_ << (unit.size() > 16 ? " ..." : "") << std::endl;
 }
 
-bool PtyServer::HearWhatCame() {
-  pollfd watch{master_, POLLIN, 0};
-  if (poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0) {
-    ReadIncoming();
-    return true;
-  }
-  return false;
-}
-
 void PtyServer::WriteDue() {
   // A burst goes out in one write once it has fully arrived, as the in-process port hands it
   // over in one read.
-  std::optional<double> next = device_.NextBurstTime();
-  double now = clock_.Now();
-  // The last moments before a due answer, on the clock; what the program writes meanwhile is
-  // heard as it comes (and may change what is due).
-  while (line_time_ && next && *next > now && *next - now <= kPunctualLead) {
-    if (HearWhatCame()) {
-      next = device_.NextBurstTime();
-    }
-    now = clock_.Now();
-  }
+  const std::optional<double> next = device_.NextBurstTime();
+  const double now = clock_.Now();
   if (!next || *next > now) {
     return;
   }
@@ -280,11 +260,19 @@ void PtyServer::Serve(const std::function<bool()>& stop,
   sigdelset(&during_poll, SIGTERM);
   sigdelset(&during_poll, SIGINT);
 
+#if defined(__linux__)
+  // With line time the device's answer leaves when it is due, as a UART sends it. The kernel lets
+  // a sleeping poll wake up to its timer slack late (50 µs by default, more on a busy machine),
+  // and that lateness would count as the program's time against the line: the poll asks for the
+  // least slack instead.
+  if (line_time_) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  }
+#endif
   while (!stop()) {
     double wait = max_wait;
     if (const auto next = device_.NextBurstTime()) {
-      const double lead = line_time_ ? kPunctualLead : 0.0;
-      wait = std::clamp(*next - lead - clock_.Now(), 0.0, max_wait);
+      wait = std::clamp(*next - clock_.Now(), 0.0, max_wait);
     }
     const double whole = std::floor(wait);
     timespec timeout{static_cast<time_t>(whole), static_cast<long>((wait - whole) * 1e9)};

@@ -31,8 +31,8 @@ class PtyServer {
 
   // With line time on, the bytes a program writes reach the device one character time after
   // the other, as on a serial line, instead of all at the moment they are read, and an answer
-  // goes out at the moment it is due rather than when a poll happens to wake; the device's
-  // answers take their character times either way.
+  // goes out at the moment it is due (the poll asks for the kernel's least timer slack); the
+  // device's answers take their character times either way.
   void EmulateLineTime(bool on) { line_time_ = on; }
   // Every unit the device takes is written to `log` with its step and the line it came on.
   void LogUnits(std::ostream* log) { log_ = log; }
@@ -58,8 +58,6 @@ class PtyServer {
   void CloseTerminal();
   LineSettings SeenLine() const;
   void ReadIncoming();
-  // Reads what the program has written by now, without waiting; true when something came.
-  bool HearWhatCame();
   void WriteDue();
   void LogUnit(const LineSettings& line) const;
 

@@ -29,11 +29,6 @@ bool SameLine(const LineSettings& sent, const LineSettings& receiver, LineSight 
   return sent.parity == receiver.parity && sent.data_bits == receiver.data_bits;
 }
 
-double CharacterTime(const LineSettings& line) {
-  const int bits = 1 + line.data_bits + (line.parity == 'N' ? 0 : 1) + line.stop_bits;
-  return static_cast<double>(bits) / static_cast<double>(line.baud);
-}
-
 // --- Modes and request kinds ---
 
 const SimDevice::ModeRole& SimDevice::RoleOf(Mode mode) {

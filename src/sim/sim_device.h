@@ -62,9 +62,6 @@ enum class LineSight { kFull, kBaudAndOdd };
 // Whether bytes sent with `sent` reach a receiver set to `receiver`.
 bool SameLine(const LineSettings& sent, const LineSettings& receiver, LineSight sight);
 
-// The time one character takes on the line: start bit, data bits, parity bit, stop bits.
-double CharacterTime(const LineSettings& line);
-
 // Table memory of every model; program memory of a KV 1 or KV 2 and of a KV 3.
 inline constexpr std::size_t kSimTableMemorySize = 16384;
 std::size_t ProgramMemorySize(SimModel model);
