@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -69,7 +70,10 @@ class CountingApplication final : public QApplication {
       Count(receiver, type, static_cast<double>(timer.nsecsElapsed()) * 1e-6);
     }
     if (after_paint && type == QEvent::Paint) {
-      after_paint(receiver);
+      after_paint(receiver, *static_cast<QPaintEvent*>(event));
+    }
+    if (on_hide && type == QEvent::Hide) {
+      on_hide(receiver);
     }
     return result;
   }
@@ -84,9 +88,11 @@ class CountingApplication final : public QApplication {
     counts_.clear();
   }
   bool counting = false;
-  // Hooks a case can set: after a paint event was delivered, when a widget is about to show.
-  std::function<void(QObject*)> after_paint;
+  // Hooks a case can set: after a paint event was delivered, when a widget is about to show,
+  // when it was hidden.
+  std::function<void(QObject*, const QPaintEvent&)> after_paint;
   std::function<void(QObject*)> on_show;
+  std::function<void(QObject*)> on_hide;
 
  private:
   void Count(QObject* receiver, QEvent::Type type, double took) {
@@ -294,12 +300,15 @@ double ConnectionTestOnASilentPort(double seconds) {
   kv::Settings settings;
   kv::Verbindungstest window(due, settings, clock, ui);
   // The test probes every line in turn and closes; it is shown again until the time is up.
-  // Measured is the search, from the window's first paint until it closed: the making of the
-  // window is not waiting. The bench watches through the application's events, so that it adds
-  // no wake-ups of its own.
+  // Measured is the search, from the window on screen until the test closes it. The making of
+  // the window is not waiting: it is painted whole when it appears (once more when the display
+  // exposes it), and its measured part begins after the last of those whole paints. Its
+  // unmaking is not waiting either: the part ends when the window is hidden. The bench watches
+  // through the application's events, so that it adds no wake-ups of its own.
   double cpu_total = 0.0;
   double wall_total = 0.0;
   double cpu_from = -1.0;
+  bool appearing = false;  // only whole paints so far in this showing
   QElapsedTimer wall;
   const auto stop = [&] {
     if (cpu_from >= 0.0) {
@@ -308,10 +317,23 @@ double ConnectionTestOnASilentPort(double seconds) {
       cpu_from = -1.0;
     }
   };
-  counting_app->after_paint = [&](QObject* receiver) {
-    if (cpu_from < 0.0 && receiver->objectName() == QStringLiteral("Verbindungstest")) {
+  counting_app->after_paint = [&](QObject* receiver, const QPaintEvent& paint) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr || widget->objectName() != QStringLiteral("Verbindungstest")) {
+      return;
+    }
+    const bool whole = paint.region().contains(widget->rect());
+    if (cpu_from < 0.0 || (appearing && whole)) {
+      appearing = whole;
       cpu_from = CpuSeconds();
       wall.start();
+    } else if (!whole) {
+      appearing = false;
+    }
+  };
+  counting_app->on_hide = [&](QObject* receiver) {
+    if (receiver->objectName() == QStringLiteral("Verbindungstest")) {
+      stop();
     }
   };
   // A message box would be a port that failed: it ends the measured part and is answered.
@@ -329,6 +351,7 @@ double ConnectionTestOnASilentPort(double seconds) {
   counting_app->counting = false;
   counting_app->after_paint = nullptr;
   counting_app->on_show = nullptr;
+  counting_app->on_hide = nullptr;
   if (report_paints) {
     counting_app->Report(wall_total);
   }

@@ -1,7 +1,10 @@
 #include "base/qt_widgets.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextCursor>
 #include <algorithm>
 
@@ -57,6 +60,48 @@ void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed) {
                        changed();
                      }
                    });
+}
+
+ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ValueLabel::paintEvent(QPaintEvent* event) {
+  const QString shown = text();
+  const bool simple = textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() &&
+                      !shown.contains(QLatin1Char('\n'));
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().brush(backgroundRole()));
+  if (!simple) {
+    painter.end();
+    QLabel::paintEvent(event);
+    return;
+  }
+  if (shown != laid_out_text_ || font() != laid_out_font_) {
+    laid_out_text_ = shown;
+    laid_out_font_ = font();
+    laid_out_.setTextFormat(Qt::PlainText);
+    laid_out_.setText(shown);
+    laid_out_.prepare(QTransform(), font());
+  }
+  const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const QSizeF size = laid_out_.size();
+  const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+  qreal x = box.left();
+  if (align & Qt::AlignRight) {
+    x = box.right() + 1 - size.width();
+  } else if (align & Qt::AlignHCenter) {
+    x = box.left() + (box.width() - size.width()) / 2;
+  }
+  qreal y = box.top() + (box.height() - size.height()) / 2;
+  if (align & Qt::AlignTop) {
+    y = box.top();
+  } else if (align & Qt::AlignBottom) {
+    y = box.bottom() + 1 - size.height();
+  }
+  painter.setFont(font());
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawStaticText(QPointF(x, y), laid_out_);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStaticText>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -57,6 +58,23 @@ class TrafficBox final : public QPlainTextEdit {
 
  private:
   std::string shown_;  // the log's text as the box holds it
+};
+
+// A label for a value that changes while its window waits (the line a probe tries, a reading).
+// A one-line plain text is laid out once for each new text, not at every paint, and the label
+// paints its own background, so its window's background is not painted again beneath it. Other
+// texts are drawn as any label draws them.
+class ValueLabel final : public QLabel {
+ public:
+  explicit ValueLabel(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QStaticText laid_out_;
+  QString laid_out_text_;
+  QFont laid_out_font_;
 };
 
 // Show, but only when the control changed since it was shown last.

@@ -33,6 +33,10 @@ class CommControl {
   // notifier wakes the event loop. The in-process device knows when its answer is due, so a wait
   // can sleep exactly until then.
   virtual std::optional<double> NextArrival() const { return std::nullopt; }
+  // Whether the control may be opened again once closed, so that the next opening of the same
+  // device takes it instead of a new one. A real port's control holds nothing while closed (no
+  // handle, no lock), and making it anew at every exchange costs more than the exchange's waits.
+  virtual bool Reopenable() const { return false; }
 };
 
 }  // namespace kv

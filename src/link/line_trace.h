@@ -83,6 +83,7 @@ class TracingComm final : public CommControl {
   Bytes ReadAll() override;
   void SetDtr(bool on) override;
   std::optional<double> NextArrival() const override { return inner_->NextArrival(); }
+  bool Reopenable() const override { return inner_->Reopenable(); }
 
  private:
   template <typename Call>

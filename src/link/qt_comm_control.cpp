@@ -169,6 +169,8 @@ void QtCommControl::Open() {
   if (port_.isOpen()) {
     return;
   }
+  // A failure of an earlier opening must not name this one's.
+  port_.clearError();
   if (!port_.open(QIODevice::ReadWrite)) {
     throw PortOpenError(device_, Reason(errno));
   }
@@ -196,6 +198,13 @@ void QtCommControl::Close() {
     WaitOnWire();
     port_.close();
   }
+  // Qt applies the settings it holds while it opens. Holding a new control's, the next opening
+  // takes the line through the same settings as the opening of a new control would.
+  port_.setBaudRate(QSerialPort::Baud9600);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtCommControl::Write(std::string_view bytes) {

@@ -18,6 +18,7 @@ class QtCommControl final : public CommControl {
   void SetSettings(std::string_view settings) override;
   void SetCommPort(int port) override;
   bool IsOpen() const override;
+  bool Reopenable() const override { return true; }
   void Open() override;
   void Close() override;
   void Write(std::string_view bytes) override;

@@ -37,7 +37,13 @@ void RoutedComm::Open() {
   }
   const std::string name = ports_.DeviceFor(port_);
   try {
-    auto device = opener_(name);
+    std::unique_ptr<CommControl> device;
+    if (spare_ && spare_name_ == name) {
+      device = std::move(spare_);
+    } else {
+      spare_.reset();
+      device = opener_(name);
+    }
     if (!device) {
       throw PortOpenError(name, PortFailureText(PortFailure::kNotFound));
     }
@@ -46,6 +52,7 @@ void RoutedComm::Open() {
     device->SetDtr(dtr_);
     device->Open();
     device_ = std::move(device);
+    device_name_ = name;
   } catch (const PortError& error) {
     if (open_failed_) {
       const auto* named = dynamic_cast<const PortOpenError*>(&error);
@@ -59,6 +66,10 @@ void RoutedComm::Close() {
   if (device_) {
     auto device = std::move(device_);
     device->Close();
+    if (device->Reopenable() && !device->IsOpen()) {
+      spare_ = std::move(device);
+      spare_name_ = device_name_;
+    }
   }
 }
 

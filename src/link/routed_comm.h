@@ -11,7 +11,9 @@ namespace kv {
 
 // Opens a port number through the port map: at each Open the device name is looked up and the
 // opener makes the control for it (the Qt serial port, or the simulated device for "sim:" names).
-// Settings and DTR are kept here so they survive between openings like a control's properties.
+// A control that can be opened again is kept when it closes and serves the next opening of the
+// same device name; any other name gets a new control. Settings and DTR are kept here so they
+// survive between openings like a control's properties.
 class RoutedComm final : public CommControl {
  public:
   using Opener = std::function<std::unique_ptr<CommControl>(const std::string& device)>;
@@ -41,6 +43,10 @@ class RoutedComm final : public CommControl {
   int port_ = 1;
   bool dtr_ = false;
   std::unique_ptr<CommControl> device_;
+  std::string device_name_;
+  // A closed control that may be opened again, for the device it was made for.
+  std::unique_ptr<CommControl> spare_;
+  std::string spare_name_;
   OpenFailed open_failed_;
 };
 

@@ -41,9 +41,9 @@ VerbindungstestView::VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidg
       // The value labels are named by the caption of the label before them.
       label3_(Named(new QLabel(this), "Label3", logic.Label3.caption)),
       label1_(Named(new QLabel(this), "Label1", logic.Label1.caption)),
-      baudanz_(Named(new QLabel(this), "Baudanz", logic.Label1.caption)),
+      baudanz_(Named(new ValueLabel(this), "Baudanz", logic.Label1.caption)),
       label2_(Named(new QLabel(this), "Label2", logic.Label2.caption)),
-      paritaetanz_(Named(new QLabel(this), "Paritätanz", logic.Label2.caption)),
+      paritaetanz_(Named(new ValueLabel(this), "Paritätanz", logic.Label2.caption)),
       com_(Named(new QLabel(this), "COM", "Schnittstelle")) {
   setObjectName(QStringLiteral("Verbindungstest"));
   QFont heading = label3_->font();

@@ -195,5 +195,66 @@ TEST(BindText, EveryChangeOfTheTextReachesTheLogicButTheViewsOwnDoNot) {
   EXPECT_EQ(box.text, "K\xC3\xBChl");
 }
 
+// A value label draws its text as a label draws it, for each alignment, after a change of text
+// and of font; a text it does not lay out itself (more than one line) is drawn by the label.
+TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
+  test::QtApp();
+  struct Case {
+    const char* text;
+    Qt::Alignment align;
+  };
+  const Case cases[] = {
+      {"19200", Qt::AlignLeft | Qt::AlignVCenter},
+      {"ungerade", Qt::AlignLeft | Qt::AlignVCenter},
+      {"9600", Qt::AlignRight | Qt::AlignVCenter},
+      {"Even", Qt::AlignHCenter | Qt::AlignTop},
+      {"4800", Qt::AlignLeft | Qt::AlignBottom},
+      {"zwei\nZeilen", Qt::AlignLeft | Qt::AlignVCenter},
+      {"", Qt::AlignLeft | Qt::AlignVCenter},
+  };
+  QWidget window;
+  window.resize(320, 120);
+  QLabel plain(&window);
+  ValueLabel value(&window);
+  for (QLabel* label : {&plain, static_cast<QLabel*>(&value)}) {
+    label->setGeometry(0, 0, 140, 44);
+    label->setTextFormat(Qt::PlainText);
+  }
+  const auto same = [&](const char* what) {
+    const QImage expected = plain.grab().toImage();
+    const QImage got = value.grab().toImage();
+    // Pixel by pixel: the value label is opaque, so its picture has no alpha channel.
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    int differ = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+      for (int x = 0; x < expected.width(); ++x) {
+        differ += expected.pixel(x, y) != got.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differ, 0) << what;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (QLabel* label : {&plain, static_cast<QLabel*>(&value)}) {
+      label->setAlignment(c.align);
+      label->setText(QString::fromUtf8(c.text));
+    }
+    same("text");
+  }
+  QFont bold = plain.font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.5);
+  for (QLabel* label : {&plain, static_cast<QLabel*>(&value)}) {
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(QStringLiteral("19200"));
+    label->setFont(bold);
+  }
+  same("font");
+  for (QLabel* label : {&plain, static_cast<QLabel*>(&value)}) {
+    label->setEnabled(false);
+  }
+  same("disabled");
+}
+
 }  // namespace
 }  // namespace kv

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "base/errors.h"
@@ -146,6 +148,8 @@ class RoutedCommTest : public ::testing::Test {
             return nullptr;
           }
           auto fake = std::make_unique<test::FakeComm>(clock);
+          fake->reopenable = reopenable;
+          fake->open_failures = open_failures;
           last = fake.get();
           return fake;
         }) {}
@@ -155,6 +159,8 @@ class RoutedCommTest : public ::testing::Test {
   PortMap ports;
   std::vector<std::string> opened;
   test::FakeComm* last = nullptr;
+  bool reopenable = false;  // what the controls made from now on say
+  int open_failures = 0;    // how many openings each control made from now on refuses
   RoutedComm comm;
 };
 
@@ -205,6 +211,87 @@ TEST_F(RoutedCommTest, ADeviceThatClosedItselfFreesThePortChoice) {
   EXPECT_TRUE(comm.IsOpen());
   EXPECT_EQ(last->settings(), "9600,O,7,1");
   EXPECT_EQ(last->port(), 2);
+}
+
+// A control that may be opened again serves every opening of its device: the opener is asked
+// once, and the control gets the settings, port and DTR of each opening. Another device name,
+// another port or a control that cannot be reopened each get a new control.
+TEST_F(RoutedCommTest, AClosedControlThatCanBeReopenedServesTheNextOpeningOfItsDevice) {
+  struct Case {
+    const char* what;
+    bool reopenable;
+    std::function<void(RoutedComm&, test::TempDir&)> between;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"same device", true, [](RoutedComm&, test::TempDir&) {}, {"dev-one"}},
+      {"another port",
+       true,
+       [](RoutedComm& c, test::TempDir&) { c.SetCommPort(2); },
+       {"dev-one", "dev-two"}},
+      {"the map names another device",
+       true,
+       [](RoutedComm&, test::TempDir& d) { d.Write("KVPORTS.CFG", "COM1=dev-new\n"); },
+       {"dev-one", "dev-new"}},
+      {"not reopenable", false, [](RoutedComm&, test::TempDir&) {}, {"dev-one", "dev-one"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("KVPORTS.CFG", "COM1=dev-one\nCOM2=dev-two\n");
+    opened.clear();
+    reopenable = c.reopenable;
+    RoutedComm fresh(ports, [this](const std::string& device) -> std::unique_ptr<CommControl> {
+      opened.push_back(device);
+      auto fake = std::make_unique<test::FakeComm>(clock);
+      fake->reopenable = reopenable;
+      last = fake.get();
+      return fake;
+    });
+    fresh.SetCommPort(1);
+    fresh.SetSettings("9600,O,7,1");
+    fresh.Open();
+    test::FakeComm* first = last;
+    fresh.Close();
+    c.between(fresh, dir);
+    fresh.SetSettings("4800,E,7,1");
+    fresh.SetDtr(true);
+    fresh.Open();
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_TRUE(fresh.IsOpen());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->settings(), "4800,E,7,1");
+    EXPECT_EQ(last->port(), c.opened.back() == "dev-two" ? 2 : 1);
+    EXPECT_EQ(last == first, c.opened.size() == 1);
+    // What the second opening set reached the control before it opened.
+    const auto open = std::find_if(last->events.rbegin(), last->events.rend(),
+                                   [](const test::FakeComm::Event& e) { return e.what == "open"; });
+    ASSERT_NE(open, last->events.rend());
+    EXPECT_EQ(open->data, "4800,E,7,1");
+    const bool dtr_before_open = std::any_of(
+        open, last->events.rend(), [](const auto& e) { return e.what == "dtr" && e.data == "1"; });
+    EXPECT_TRUE(dtr_before_open);
+    fresh.Write("S");
+    EXPECT_EQ(last->Writes().back(), "S");
+    fresh.Close();
+  }
+}
+
+// An opening that fails does not keep the control: the next one asks the opener again, and a
+// control that closed itself after a failure is not handed out again either.
+TEST_F(RoutedCommTest, AFailedOpeningOrAFailedControlIsNotKept) {
+  dir.Write("KVPORTS.CFG", "COM1=dev-one\n");
+  reopenable = true;
+  open_failures = 1;
+  EXPECT_THROW(comm.Open(), PortError);
+  open_failures = 0;
+  comm.Open();
+  EXPECT_EQ(opened, (std::vector<std::string>{"dev-one", "dev-one"}));
+  last->Close();  // the line dropped
+  comm.Open();
+  EXPECT_EQ(opened, (std::vector<std::string>{"dev-one", "dev-one", "dev-one"}));
+  comm.Close();
+  comm.Open();
+  EXPECT_EQ(opened.size(), 3U);
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ std::string ReadFromControl(QtCommControl& comm, std::size_t expected) {
 }
 
 // A Linux pseudo-terminal keeps the baud rate and the odd-parity flag of its settings but drops
-// the parity enable and the data bits, so those two are what a pty can show.
+// the parity enable and the data bits, so those two are what a pty can show. A control opened
+// again after a close (as the port layer keeps it) sets the line as a new control does, whatever
+// the opening before set, and bytes come through.
 TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
   test::QtApp();
   struct Case {
@@ -101,20 +103,26 @@ TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
   };
   const Case cases[] = {
       {"2400,E,7,1", B2400, false},   {"4800,O,7,1", B4800, true},    {"9600,O,7,1", B9600, true},
-      {"19200,E,7,1", B19200, false}, {"19200,n,8,1", B19200, false},
+      {"19200,E,7,1", B19200, false}, {"19200,n,8,1", B19200, false}, {"9600,O,7,1", B9600, true},
   };
   Pty pty;
+  QtCommControl reopened(pty.path());
   for (const Case& c : cases) {
-    QtCommControl comm(pty.path());
-    comm.SetSettings(c.settings);
-    comm.Open();
-    const termios line = pty.LineOf();
-    EXPECT_EQ(cfgetospeed(&line), c.speed) << c.settings;
-    EXPECT_EQ(cfgetispeed(&line), c.speed) << c.settings;
-    EXPECT_EQ((line.c_cflag & PARODD) != 0, c.odd) << c.settings;
-    EXPECT_EQ(line.c_cflag & CRTSCTS, 0u) << c.settings;
-    EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u) << c.settings;
-    comm.Close();
+    QtCommControl fresh(pty.path());
+    for (QtCommControl* comm : {&fresh, &reopened}) {
+      const char* which = comm == &fresh ? "new control" : "opened again";
+      comm->SetSettings(c.settings);
+      comm->Open();
+      const termios line = pty.LineOf();
+      EXPECT_EQ(cfgetospeed(&line), c.speed) << c.settings << ", " << which;
+      EXPECT_EQ(cfgetispeed(&line), c.speed) << c.settings << ", " << which;
+      EXPECT_EQ((line.c_cflag & PARODD) != 0, c.odd) << c.settings << ", " << which;
+      EXPECT_EQ(line.c_cflag & CRTSCTS, 0u) << c.settings << ", " << which;
+      EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u) << c.settings << ", " << which;
+      pty.Write("A");
+      EXPECT_EQ(ReadFromControl(*comm, 1), "A") << c.settings << ", " << which;
+      comm->Close();
+    }
   }
 }
 

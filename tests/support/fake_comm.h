@@ -33,6 +33,7 @@ class FakeComm final : public CommControl {
     Record("port", std::to_string(port));
   }
   bool IsOpen() const override { return open_; }
+  bool Reopenable() const override { return reopenable; }
   void Open() override {
     Record("open", settings_);
     if (open_failures > 0) {
@@ -112,6 +113,7 @@ class FakeComm final : public CommControl {
   int fail_write_at = -1;   // the write with this index (0-based) fails
   bool fail_reads = false;  // every read fails (the line dropped)
   bool fail_dtr = false;    // while open, the port refuses the DTR calls (a pseudo-terminal)
+  bool reopenable = false;  // may be opened again once closed, as a real port's control
   const std::string& settings() const { return settings_; }
   int port() const { return port_; }
 
