@@ -1,10 +1,15 @@
 #include "base/qt_widgets.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <algorithm>
 
@@ -102,6 +107,57 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
   painter.drawStaticText(QPointF(x, y), laid_out_);
+}
+
+namespace {
+
+class FrameCachingStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element != PE_PanelLineEdit || frame == nullptr || option->rect.isEmpty() ||
+        painter->device() == nullptr) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QString key = QStringLiteral("kv-line-edit-panel-%1x%2-%3-%4-%5-%6-%7")
+                            .arg(option->rect.width())
+                            .arg(option->rect.height())
+                            .arg(static_cast<int>(option->state))
+                            .arg(option->palette.cacheKey())
+                            .arg(frame->lineWidth)
+                            .arg(static_cast<int>(option->direction))
+                            .arg(ratio);
+    QPixmap panel;
+    if (!QPixmapCache::find(key, &panel)) {
+      panel = QPixmap((QSizeF(option->rect.size()) * ratio).toSize());
+      panel.setDevicePixelRatio(ratio);
+      panel.fill(Qt::transparent);
+      QStyleOptionFrame at_origin(*frame);
+      at_origin.rect.moveTo(0, 0);
+      QPainter on_panel(&panel);
+      QProxyStyle::drawPrimitive(element, &at_origin, &on_panel, widget);
+      on_panel.end();
+      QPixmapCache::insert(key, panel);
+    }
+    painter->drawPixmap(option->rect.topLeft(), panel);
+  }
+};
+
+}  // namespace
+
+QStyle* CachedFrameStyle() {
+  // One for the program, made with the application's style and owned by the application.
+  static QPointer<QStyle> style;
+  if (style.isNull()) {
+    style = new FrameCachingStyle(QApplication::style()->name());
+    style->setParent(qApp);
+  }
+  return style.data();
 }
 
 namespace {

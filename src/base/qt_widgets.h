@@ -77,6 +77,12 @@ class ValueLabel final : public QLabel {
   QFont laid_out_font_;
 };
 
+// The style for a text box whose value changes while its window waits (a reading shown every
+// second): the application's style, with the box's frame and background drawn once for each
+// size, state and palette and then copied from a cache. Fusion draws that frame antialiased,
+// which is most of what repainting such a box costs. The same pixels as the style's own.
+QStyle* CachedFrameStyle();
+
 // Show, but only when the control changed since it was shown last.
 template <class W, class Control>
 void Show(W* widget, const Control& control, Rendered<Control>& shown) {

@@ -147,6 +147,8 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
   int row = 0;
   for (const auto& [label, box] : rows) {
     box->setReadOnly(true);
+    // A new reading every second: the frame comes from the cache.
+    box->setStyle(CachedFrameStyle());
     box->setMinimumWidth(170);
     label->setBuddy(box);
     values->addWidget(label, row, 0);

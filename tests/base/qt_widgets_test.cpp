@@ -195,6 +195,17 @@ TEST(BindText, EveryChangeOfTheTextReachesTheLogicButTheViewsOwnDoNot) {
   EXPECT_EQ(box.text, "K\xC3\xBChl");
 }
 
+// Pixels of two pictures that differ; they must be of one size.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+  }
+  return differ;
+}
+
 // A value label draws its text as a label draws it, for each alignment, after a change of text
 // and of font; a text it does not lay out itself (more than one line) is drawn by the label.
 TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
@@ -225,13 +236,7 @@ TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
     const QImage got = value.grab().toImage();
     // Pixel by pixel: the value label is opaque, so its picture has no alpha channel.
     ASSERT_EQ(got.size(), expected.size()) << what;
-    int differ = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-      for (int x = 0; x < expected.width(); ++x) {
-        differ += expected.pixel(x, y) != got.pixel(x, y) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(differ, 0) << what;
+    EXPECT_EQ(DifferingPixels(got, expected), 0) << what;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -254,6 +259,46 @@ TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
     label->setEnabled(false);
   }
   same("disabled");
+}
+
+// A box with the cached frame looks as one with the style's own, in each state it can be in and
+// at each size; after a change of state or size the cache gives that state's frame, not the last.
+TEST(CachedFrameStyle, ABoxLooksAsWithTheStylesOwnFrame) {
+  test::QtApp();
+  QWidget window;
+  window.resize(400, 200);
+  QLineEdit own(&window);
+  QLineEdit cached(&window);
+  cached.setStyle(CachedFrameStyle());
+  struct Case {
+    const char* what;
+    QSize size;
+    bool read_only;
+    bool enabled;
+    bool frame;
+  };
+  const Case cases[] = {
+      {"read-only", {170, 24}, true, true, true},
+      {"editable", {170, 24}, false, true, true},
+      {"disabled", {170, 24}, true, false, true},
+      {"wider", {230, 30}, true, true, true},
+      {"without frame", {170, 24}, true, true, false},
+      {"read-only again", {170, 24}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (QLineEdit* box : {&own, &cached}) {
+      box->resize(c.size);
+      box->setReadOnly(c.read_only);
+      box->setEnabled(c.enabled);
+      box->setFrame(c.frame);
+      box->setText(QStringLiteral("12.000V"));
+    }
+    const QImage expected = own.grab().toImage();
+    const QImage got = cached.grab().toImage();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(DifferingPixels(got, expected), 0);
+  }
 }
 
 }  // namespace
