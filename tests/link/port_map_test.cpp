@@ -250,7 +250,6 @@ TEST_F(RoutedCommTest, AClosedControlThatCanBeReopenedServesTheNextOpeningOfItsD
     fresh.SetCommPort(1);
     fresh.SetSettings("9600,O,7,1");
     fresh.Open();
-    test::FakeComm* first = last;
     fresh.Close();
     c.between(fresh, dir);
     fresh.SetSettings("4800,E,7,1");
@@ -261,7 +260,11 @@ TEST_F(RoutedCommTest, AClosedControlThatCanBeReopenedServesTheNextOpeningOfItsD
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->settings(), "4800,E,7,1");
     EXPECT_EQ(last->port(), c.opened.back() == "dev-two" ? 2 : 1);
-    EXPECT_EQ(last == first, c.opened.size() == 1);
+    // A control kept from the first opening has been opened twice, a new one once.
+    const auto openings =
+        std::count_if(last->events.begin(), last->events.end(),
+                      [](const test::FakeComm::Event& e) { return e.what == "open"; });
+    EXPECT_EQ(openings, c.opened.size() == 1 ? 2 : 1);
     // What the second opening set reached the control before it opened.
     const auto open = std::find_if(last->events.rbegin(), last->events.rend(),
                                    [](const test::FakeComm::Event& e) { return e.what == "open"; });
