@@ -82,8 +82,7 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  if (shown != laid_out_text_ || font() != laid_out_font_) {
-    laid_out_text_ = shown;
+  if (shown != laid_out_.text() || font() != laid_out_font_) {
     laid_out_font_ = font();
     laid_out_.setTextFormat(Qt::PlainText);
     laid_out_.setText(shown);

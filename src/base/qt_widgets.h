@@ -72,9 +72,8 @@ class ValueLabel final : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QStaticText laid_out_;
-  QString laid_out_text_;
-  QFont laid_out_font_;
+  QStaticText laid_out_;  // the text as last laid out
+  QFont laid_out_font_;   // in this font
 };
 
 // The style for a text box whose value changes while its window waits (a reading shown every

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/event_count.h"
 #include "support/qt_app.h"
 
 namespace kv {
@@ -88,19 +89,6 @@ TEST(TrafficBox, AppendsWhatIsNewAndRefillsOnlyAReplacedLog) {
   EXPECT_EQ(box.toPlainText(), QStringLiteral("anders"));
 }
 
-// Counts the paint events a widget is sent.
-class Paints final : public QObject {
- public:
-  explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++count;
-    }
-    return false;
-  }
-  int count = 0;
-};
-
 std::string Exchange(int n, int lines) {
   std::string log = "PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>";
   for (int i = 3; i < lines; ++i) {
@@ -121,8 +109,8 @@ TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
   box.Show(Exchange(0, 5));
   QCoreApplication::processEvents();
   Changes changes(box);
-  Paints bar(*box.verticalScrollBar());
-  Paints text(*box.viewport());
+  test::EventCount bar(*box.verticalScrollBar(), QEvent::Paint);
+  test::EventCount text(*box.viewport(), QEvent::Paint);
   const int three_lines = box.document()->findBlockByNumber(3).position();
 
   for (int n = 1; n <= 6; ++n) {

@@ -46,6 +46,18 @@ void When(std::function<bool()> condition, std::function<void()> action) {
   test::When(nullptr, std::move(condition), std::move(action));
 }
 
+// Picks the table file `name` in the chooser once it is on screen and takes it.
+void ChooseTableWhenAsked(const char* name) {
+  When([] { return Open("Dateiwahl") != nullptr; },
+       [name] {
+         auto* list = Child<QListWidget>("Dateiwahl", "File1");
+         const auto items = list->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+         ASSERT_EQ(items.size(), 1);
+         emit list->itemClicked(items.front());
+         Child<QPushButton>("Dateiwahl", "Command1")->click();
+       });
+}
+
 QString Text(const char* name) {
   auto* box = Child<QPlainTextEdit>("Datenaustausch", name);
   return box != nullptr ? box->toPlainText() : QString();
@@ -115,14 +127,7 @@ TEST(DatenaustauschView, QueriesTheDeviceAndTakesATableDuringTheCycle) {
             return window.Busy() && window.datanz.text.find("PC -> KV  A") != std::string::npos;
           },
           [&] {
-            When([] { return Open("Dateiwahl") != nullptr; },
-                 [&] {
-                   auto* list = Child<QListWidget>("Dateiwahl", "File1");
-                   const auto items = list->findItems(QStringLiteral("nord.mes"), Qt::MatchExactly);
-                   ASSERT_EQ(items.size(), 1);
-                   emit list->itemClicked(items.front());
-                   Child<QPushButton>("Dateiwahl", "Command1")->click();
-                 });
+            ChooseTableWhenAsked("nord.mes");
             Child<QPushButton>("Datenaustausch", "duemstwal")->click();
             during_cycle = EnabledButtons();
             cycle_values = Text("mewanz");
@@ -197,14 +202,7 @@ TEST(DatenaustauschView, EachShowingStartsAsDesignedAndTheTableNamesTheNextShowi
   QString first_values, first_log;
   rig.ShowWindow([&](QDialog& open) {
     test::ExpectControlStates(&open, kDatenaustauschDesign);
-    When([] { return test::OpenDialog(QStringLiteral("Dateiwahl")) != nullptr; },
-         [&] {
-           auto* list = Child<QListWidget>("Dateiwahl", "File1");
-           const auto items = list->findItems(QStringLiteral("nord.mes"), Qt::MatchExactly);
-           ASSERT_EQ(items.size(), 1);
-           emit list->itemClicked(items.front());
-           Child<QPushButton>("Dateiwahl", "Command1")->click();
-         });
+    ChooseTableWhenAsked("nord.mes");
     rig.Find<QPushButton>("duemstwal")->click();
     QTest::keyClicks(rig.Find<QLineEdit>("MST"), QStringLiteral("00004712"));
     QTest::keyClicks(rig.Find<QLineEdit>("Par"), QStringLiteral("0003"));

@@ -26,6 +26,7 @@
 #include "shell/start_view.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
+#include "support/event_count.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/qt_app.h"
@@ -321,19 +322,6 @@ TEST(VerbindungstestInTheProgram, StaysOnScreenUntilItsSearchEndsWhateverIsPress
   EXPECT_EQ(dir.Read("KV.CFG"), config);
 }
 
-// Counts the layout requests a widget is sent.
-class LayoutRequests final : public QObject {
- public:
-  explicit LayoutRequests(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) {
-      ++count;
-    }
-    return false;
-  }
-  int count = 0;
-};
-
 // Every probe shows its pair; that must not lay the window out again or change its size (each
 // would cost a new layout and a repaint of the whole window at every probe), and every pair is
 // still shown whole.
@@ -354,7 +342,7 @@ TEST(VerbindungstestView, ThePairsOfTheSearchChangeNeitherLayoutNorSize) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   QCoreApplication::processEvents();
   const QSize size = view.size();
-  LayoutRequests requests(view);
+  test::EventCount requests(view, QEvent::LayoutRequest);
   auto* baud = view.findChild<QLabel*>(QStringLiteral("Baudanz"));
   auto* parity = view.findChild<QLabel*>(QStringLiteral("Paritätanz"));
   ASSERT_NE(baud, nullptr);
