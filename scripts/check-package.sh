@@ -25,7 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 depends=$(field Depends)
 mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ *(.*//; s/ *|.*//' | grep -v '^$')
-for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6 \
+for need in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 \
             qt6-translations-l10n libstdc++6 libc6; do
   printf '%s\n' "${deps[@]}" | grep -qx "$need" || fail "Depends lacks $need: $depends"
 done

@@ -8,7 +8,7 @@ PACKAGES=(
   clang-format
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev
   libgl-dev libxkbcommon-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils

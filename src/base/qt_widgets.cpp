@@ -68,6 +68,7 @@ void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed) {
 }
 
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -61,9 +61,9 @@ class TrafficBox final : public QPlainTextEdit {
 };
 
 // A label for a value that changes while its window waits (the line a probe tries, a reading).
-// A one-line plain text is laid out once for each new text, not at every paint, and the label
-// paints its own background, so its window's background is not painted again beneath it. Other
-// texts are drawn as any label draws them.
+// It shows its text as plain text, as it stands. A one-line text is laid out once for each new
+// text, not at every paint, and the label paints its own background, so its window's background
+// is not painted again beneath it. Other texts are drawn as any label draws them.
 class ValueLabel final : public QLabel {
  public:
   explicit ValueLabel(QWidget* parent);

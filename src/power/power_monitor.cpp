@@ -74,8 +74,12 @@ ChartAxes PowerMonitor::Axes() const {
   if (samples_.empty()) {
     return axes;
   }
-  const double low = samples_.size() < kChartSamples ? 0.0 : samples_.front().seconds;
-  axes.seconds = {low, std::max(low + 60.0, samples_.back().seconds)};
+  // In whole minutes: the axis moves on once a minute, and in between a new status only adds to
+  // the right end of the plot (and, once the hour is full, takes from its left end).
+  const double low =
+      samples_.size() < kChartSamples ? 0.0 : std::floor(samples_.front().seconds / 60.0) * 60.0;
+  axes.seconds = {low,
+                  low + std::max(60.0, std::ceil((samples_.back().seconds - low) / 60.0) * 60.0)};
   double percent_low = 0.0;
   double percent_high = 0.0;
   double volt_low = 0.0;

@@ -39,7 +39,7 @@ struct AxisRange {
 
 // What the chart shows: the seconds of the run across, percent and degrees Celsius on the left,
 // volts on the right. Each value axis starts at its design range and grows (in whole steps) so
-// that every kept status is inside the plot.
+// that every kept status is inside the plot; the seconds go by whole minutes.
 struct ChartAxes {
   AxisRange seconds{0.0, 60.0};
   AxisRange percent{0.0, 100.0};
@@ -112,8 +112,9 @@ class PowerMonitor final : public Window {
   const std::deque<PowerSample>& Samples() const { return samples_; }
   // Changes whenever Samples changes, so a view redraws only then.
   std::uint64_t SamplesVersion() const { return samples_version_; }
-  // The axes for the kept statuses: from the start of the run while it is all kept, then from
-  // the oldest kept status; a minute wide at least.
+  // The axes for the kept statuses: the seconds from the start of the run while it is all kept,
+  // then from the minute of the oldest kept status, to the end of the minute of the newest; a
+  // minute wide at least.
   ChartAxes Axes() const;
   // Steps the value axes grow by, and their tick spacing.
   static constexpr double kPercentStep = 20.0;

@@ -15,67 +15,6 @@ constexpr double PowerSample::*kSeriesValues[] = {
     &PowerSample::charge, &PowerSample::capacity, &PowerSample::supply_voltage,
     &PowerSample::battery_voltage, &PowerSample::temperature};
 
-QList<QPointF> Points(std::vector<ChartPoint>::const_iterator from,
-                      std::vector<ChartPoint>::const_iterator to) {
-  QList<QPointF> points;
-  points.reserve(static_cast<qsizetype>(to - from));
-  for (; from != to; ++from) {
-    points.append({from->seconds, from->value});
-  }
-  return points;
-}
-
-// Brings a series from the points it shows to the next ones. A running chart mostly drops or
-// changes a few points at the front (the oldest column) and changes or adds a few at the back;
-// only those reach the series, so the chart is not given every point again at each status.
-void ShowSeries(QLineSeries* series, std::vector<ChartPoint>& drawn,
-                const std::vector<ChartPoint>& next) {
-  if (next == drawn) {
-    return;
-  }
-  constexpr std::size_t kFewest = 4;
-  std::size_t best_removed = 0;  // at the front
-  std::size_t best_added = 0;    // at the front
-  std::size_t best_kept = 0;
-  for (std::size_t removed = 0; removed <= std::min(kFewest, drawn.size()); ++removed) {
-    for (std::size_t added = 0; added <= std::min(kFewest, next.size()); ++added) {
-      const auto mismatch =
-          std::mismatch(drawn.begin() + static_cast<std::ptrdiff_t>(removed), drawn.end(),
-                        next.begin() + static_cast<std::ptrdiff_t>(added), next.end());
-      const auto kept = static_cast<std::size_t>(mismatch.second - next.begin()) - added;
-      if (kept > best_kept) {
-        best_kept = kept;
-        best_removed = removed;
-        best_added = added;
-      }
-    }
-  }
-  if (best_kept < drawn.size() / 2) {
-    series->replace(Points(next.begin(), next.end()));
-    drawn = next;
-    return;
-  }
-  if (best_removed > 0) {
-    series->removePoints(0, static_cast<int>(best_removed));
-  }
-  for (std::size_t i = 0; i < best_added; ++i) {
-    series->insert(static_cast<int>(i), QPointF(next[i].seconds, next[i].value));
-  }
-  const std::size_t tail = best_added + best_kept;  // where the old points end
-  const std::size_t stale = drawn.size() - best_removed - best_kept;
-  if (stale > 0) {
-    series->removePoints(static_cast<int>(tail), static_cast<int>(stale));
-  }
-  if (tail < next.size()) {
-    series->append(Points(next.begin() + static_cast<std::ptrdiff_t>(tail), next.end()));
-  }
-  drawn = next;
-}
-
-void ShowAxis(QValueAxis* axis, AxisRange range) {
-  axis->setRange(range.low, range.high);
-}
-
 }  // namespace
 
 PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* parent)
@@ -159,7 +98,7 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(values);
-  middle->addWidget(chart_view_, 1);
+  middle->addWidget(chart_, 1);
 
   auto* preset = new QHBoxLayout;
   preset->addWidget(c_preset_);
@@ -175,7 +114,7 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
   layout->addWidget(datanz_);
   label_datanz_->setBuddy(datanz_);
   // The window takes the size of its content: the chart and the traffic box keep room to read.
-  chart_view_->setMinimumSize(560, 300);
+  chart_->setMinimumSize(560, 300);
   datanz_->setMinimumSize(720, 130);
   FitWindow();
 }
@@ -195,64 +134,23 @@ QLabel* PowerMonitorView::AddLabel(const Label& label, const char* name) {
 }
 
 void PowerMonitorView::BuildChart() {
-  chart_ = new QChart;
-  chart_->setTitle(QStringLiteral("Verlauf der Überwachung"));
-  chart_->legend()->setAlignment(Qt::AlignBottom);
-  chart_->setMargins(QMargins(4, 4, 4, 4));
-  const char* const names[] = {"Ladung %", "Kapazität %", "Netzteil V", "Akku V", "Temperatur °C"};
-  const ChartAxes axes;
-  time_axis_ = new QValueAxis;
-  time_axis_->setTitleText(QStringLiteral("Zeit in s"));
-  time_axis_->setLabelFormat(QStringLiteral("%d"));
-  ShowAxis(time_axis_, axes.seconds);
-  percent_axis_ = new QValueAxis;
-  // Short enough to stand whole beside the plot; the legend names the series and their units.
-  percent_axis_->setTitleText(QStringLiteral("in % / °C"));
-  percent_axis_->setLabelFormat(QStringLiteral("%d"));
-  percent_axis_->setTickType(QValueAxis::TicksDynamic);
-  percent_axis_->setTickAnchor(0.0);
-  percent_axis_->setTickInterval(PowerMonitor::kPercentStep);
-  ShowAxis(percent_axis_, axes.percent);
-  volt_axis_ = new QValueAxis;
-  volt_axis_->setTitleText(QStringLiteral("Spannung in V"));
-  volt_axis_->setLabelFormat(QStringLiteral("%d"));
-  volt_axis_->setTickType(QValueAxis::TicksDynamic);
-  volt_axis_->setTickAnchor(0.0);
-  volt_axis_->setTickInterval(PowerMonitor::kVoltStep);
-  ShowAxis(volt_axis_, axes.volts);
-  chart_->addAxis(time_axis_, Qt::AlignBottom);
-  chart_->addAxis(percent_axis_, Qt::AlignLeft);
-  chart_->addAxis(volt_axis_, Qt::AlignRight);
-  for (std::size_t i = 0; i < series_.size(); ++i) {
-    series_[i] = new QLineSeries;
-    series_[i]->setName(QString::fromUtf8(names[i]));
-    chart_->addSeries(series_[i]);
-    // A line one pixel wide, in the theme's colour: drawn by the raster engine's fast path for
-    // thin lines instead of being stroked as an outline at every repaint.
-    QPen pen = series_[i]->pen();
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    series_[i]->setPen(pen);
-    series_[i]->attachAxis(time_axis_);
-    series_[i]->attachAxis(i == 2 || i == 3 ? volt_axis_ : percent_axis_);
-  }
-  chart_view_ = new QChartView(chart_, this);
-  NameWidget(chart_view_, "PowerChart", "Verlauf der Überwachung");
+  chart_ = new PowerChart(this);
+  NameWidget(chart_, "PowerChart", "Verlauf der Überwachung");
   // A picture to look at, not a place for the keyboard.
-  chart_view_->setFocusPolicy(Qt::NoFocus);
-  chart_view_->setRenderHint(QPainter::Antialiasing);
-  chart_view_->setMinimumSize(420, 260);
+  chart_->setFocusPolicy(Qt::NoFocus);
   // A new size of the plot gives its columns other points.
-  connect(chart_, &QChart::plotAreaChanged, this, [this] { RenderChart(); });
+  chart_->OnPlotResized([this] { RenderChart(); });
 }
 
 void PowerMonitorView::RenderChart() {
-  // No more points than the plot has pixels across.
-  const int width = std::max(4, static_cast<int>(chart_->plotArea().width()));
-  if (drawn_version_ == logic_.SamplesVersion() && drawn_width_ == width) {
+  if (drawn_version_ == logic_.SamplesVersion() && drawn_width_ == chart_->PlotArea().width()) {
     return;
   }
+  // The axes first: their values take room beside the plot, which gives it its width.
   const ChartAxes axes = logic_.Axes();
+  chart_->SetAxes(axes);
+  // No more points than the plot has pixels across.
+  const int width = std::max(4, chart_->PlotArea().width());
   // While monitoring, a new status is drawn once the run has moved on by a pixel of the plot:
   // over the hour of a full chart that is every few statuses, over its first minute every one.
   // What it would move sooner is less than a pixel.
@@ -261,21 +159,16 @@ void PowerMonitorView::RenderChart() {
                         logic_.SamplesVersion() > drawn_version_ && !logic_.Samples().empty() &&
                         logic_.SamplesVersion() - drawn_version_ < logic_.Samples().size();
   const double newest = logic_.Samples().empty() ? 0.0 : logic_.Samples().back().seconds;
-  if (same_run && newest - drawn_until_ < pixel) {
+  if (same_run && axes == drawn_axes_ && newest - drawn_until_ < pixel) {
     return;
   }
   drawn_version_ = logic_.SamplesVersion();
   drawn_width_ = width;
   drawn_until_ = newest;
-  for (std::size_t i = 0; i < series_.size(); ++i) {
-    ShowSeries(series_[i], drawn_[i],
-               PowerMonitor::SeriesPoints(logic_.Samples(), kSeriesValues[i], axes.seconds,
-                                          static_cast<std::size_t>(width)));
-  }
-  if (axes_shown_.Changed(axes)) {
-    ShowAxis(time_axis_, axes.seconds);
-    ShowAxis(percent_axis_, axes.percent);
-    ShowAxis(volt_axis_, axes.volts);
+  drawn_axes_ = axes;
+  for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+    chart_->SetSeries(i, PowerMonitor::SeriesPoints(logic_.Samples(), kSeriesValues[i],
+                                                    axes.seconds, static_cast<std::size_t>(width)));
   }
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QValueAxis>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "base/qt_ui.h"
 #include "base/qt_widgets.h"
 #include "power/power_monitor.h"
+#include "power/qt_power_chart.h"
 
 namespace kv {
 
@@ -54,18 +51,11 @@ class PowerMonitorView final : public QtDialogView {
   QLabel* label_percent_;
   QLabel* label_datanz_;
   TrafficBox* datanz_;
-  QChartView* chart_view_ = nullptr;
-  QChart* chart_ = nullptr;
-  std::array<QLineSeries*, 5> series_{};
-  QValueAxis* time_axis_ = nullptr;
-  QValueAxis* percent_axis_ = nullptr;
-  QValueAxis* volt_axis_ = nullptr;
+  PowerChart* chart_ = nullptr;
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
   int drawn_width_ = -1;
   double drawn_until_ = 0.0;  // the newest status drawn (seconds of the run)
-  // The points each series shows, as the chart has them.
-  std::array<std::vector<ChartPoint>, 5> drawn_;
-  Rendered<ChartAxes> axes_shown_;
+  ChartAxes drawn_axes_;
   Rendered<std::string> caption_shown_;
   std::array<Rendered<Button>, 4> buttons_shown_;
   std::array<Rendered<Label>, 8> labels_shown_;

@@ -194,8 +194,9 @@ int DifferingPixels(const QImage& a, const QImage& b) {
   return differ;
 }
 
-// A value label draws its text as a label draws it, for each alignment, after a change of text
-// and of font; a text it does not lay out itself (more than one line) is drawn by the label.
+// A value label draws its text as a plain-text label draws it, for each alignment, after a change
+// of text and of font; a text it does not lay out itself (more than one line) is drawn by the
+// label. It is plain by itself: a text that looks like markup is shown as it stands.
 TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
   test::QtApp();
   struct Case {
@@ -210,14 +211,16 @@ TEST(ValueLabel, DrawsItsTextAsALabelDoes) {
       {"4800", Qt::AlignLeft | Qt::AlignBottom},
       {"zwei\nZeilen", Qt::AlignLeft | Qt::AlignVCenter},
       {"", Qt::AlignLeft | Qt::AlignVCenter},
+      {"<b>9600</b>", Qt::AlignLeft | Qt::AlignVCenter},
   };
   QWidget window;
   window.resize(320, 120);
   QLabel plain(&window);
+  plain.setTextFormat(Qt::PlainText);
   ValueLabel value(&window);
+  EXPECT_EQ(value.textFormat(), Qt::PlainText);
   for (QLabel* label : {&plain, static_cast<QLabel*>(&value)}) {
     label->setGeometry(0, 0, 140, 44);
-    label->setTextFormat(Qt::PlainText);
   }
   const auto same = [&](const char* what) {
     const QImage expected = plain.grab().toImage();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -299,16 +300,44 @@ TEST_F(PowerMonitorTest, ChartShowsTheRunFromItsStartThenTheKeptHour) {
     Tick();
   }
   // The exchange takes its time: a status comes a little after its tick.
-  ASSERT_GT(window.Samples().back().seconds, 89.0);
-  EXPECT_EQ(window.Axes().seconds, (AxisRange{0, window.Samples().back().seconds}));
+  // Then the axis grows by whole minutes: it ends at the end of the newest status' minute, so it
+  // changes once a minute, not at every status.
+  const auto whole_minute = [](double s) { return std::fmod(s, 60.0) == 0.0; };
+  int changes = 0;
+  AxisRange last = window.Axes().seconds;
+  for (int i = 0; i < 200; ++i) {
+    Tick();
+    const AxisRange now = window.Axes().seconds;
+    const double newest = window.Samples().back().seconds;
+    ASSERT_EQ(now.low, 0.0);
+    ASSERT_TRUE(whole_minute(now.high)) << now.high;
+    ASSERT_GE(now.high, newest);
+    ASSERT_LT(now.high - newest, 60.0);
+    changes += now == last ? 0 : 1;
+    last = now;
+  }
+  EXPECT_GE(changes, 3);
+  EXPECT_LE(changes, 4);
+  // The kept hour: from the minute of its oldest status to the end of the minute of the newest.
   for (std::size_t i = window.Samples().size(); i < PowerMonitor::kChartSamples + 10; ++i) {
     Tick();
   }
   ASSERT_EQ(window.Samples().size(), PowerMonitor::kChartSamples);
-  const double oldest = window.Samples().front().seconds;
-  EXPECT_GT(oldest, 10.0);
-  EXPECT_LT(oldest, 12.0);
-  EXPECT_EQ(window.Axes().seconds, (AxisRange{oldest, window.Samples().back().seconds}));
+  EXPECT_GT(window.Samples().front().seconds, 10.0);
+  EXPECT_LT(window.Samples().front().seconds, 12.0);
+  EXPECT_EQ(window.Axes().seconds.low, 0.0);
+  for (int i = 0; i < 60; ++i) {
+    Tick();
+  }
+  ASSERT_GT(window.Samples().front().seconds, 60.0);
+  const AxisRange moved = window.Axes().seconds;
+  EXPECT_EQ(moved.low, 60.0);
+  EXPECT_TRUE(whole_minute(moved.high)) << moved.high;
+  EXPECT_LT(moved.high - window.Samples().back().seconds, 60.0);
+  for (const PowerSample& s : window.Samples()) {
+    ASSERT_GE(s.seconds, moved.low);
+    ASSERT_LE(s.seconds, moved.high);
+  }
 }
 
 TEST(PowerChartPoints, AllPointsWhileTheyFitElseLowAndHighOfEachColumn) {

@@ -4,16 +4,18 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QChartView>
 #include <QElapsedTimer>
-#include <QFontMetricsF>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
-#include <QLineSeries>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QValueAxis>
+#include <array>
+#include <cmath>
 #include <memory>
 
 #include "base/clock.h"
@@ -91,9 +93,11 @@ TEST_F(PowerMonitorViewTest, NamesEveryControlAndShowsTheDesignState) {
   EXPECT_TRUE(datanz->isReadOnly());
   EXPECT_EQ(datanz->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(datanz->font().family(), QStringLiteral("Courier"));
-  auto* chart = view.findChild<QChartView*>("PowerChart");
+  auto* chart = view.findChild<PowerChart*>("PowerChart");
   ASSERT_NE(chart, nullptr);
-  EXPECT_EQ(chart->chart()->series().size(), 5);
+  for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+    EXPECT_TRUE(chart->Series(i).empty()) << i;
+  }
 
   // What the person types is the logic's TPreset.
   auto* preset = view.findChild<QLineEdit*>("TPreset");
@@ -125,8 +129,8 @@ TEST_F(PowerMonitorViewTest, MonitorsTheSimulatedDeviceUntilTheCloseBox) {
     if (open == nullptr) {
       return;
     }
-    auto* chart = open->findChild<QChartView*>("PowerChart");
-    points = static_cast<QLineSeries*>(chart->chart()->series().front())->count();
+    auto* chart = open->findChild<PowerChart*>("PowerChart");
+    points = static_cast<qsizetype>(chart->Series(0).size());
     if (points < 2) {
       return;
     }
@@ -181,22 +185,12 @@ const std::vector<test::ControlState> kPowerMonitorDesign = {
 };
 
 // The chart of a window as it opens: no point in any series, every axis at its design range.
-void ExpectEmptyChart(QChartView* view) {
-  ASSERT_NE(view, nullptr);
-  QChart* chart = view->chart();
-  for (QAbstractSeries* series : chart->series()) {
-    EXPECT_EQ(static_cast<QLineSeries*>(series)->count(), 0) << series->name().toStdString();
+void ExpectEmptyChart(PowerChart* chart) {
+  ASSERT_NE(chart, nullptr);
+  for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+    EXPECT_TRUE(chart->Series(i).empty()) << PowerChart::SeriesName(i).toStdString();
   }
-  const auto range = [](QAbstractAxis* axis) {
-    const auto* value = static_cast<QValueAxis*>(axis);
-    return AxisRange{value->min(), value->max()};
-  };
-  const ChartAxes design;
-  EXPECT_EQ(range(chart->axes(Qt::Horizontal).front()), design.seconds);
-  const QList<QAbstractAxis*> values = chart->axes(Qt::Vertical);
-  ASSERT_EQ(values.size(), 2);
-  EXPECT_EQ(range(values[0]), design.percent);
-  EXPECT_EQ(range(values[1]), design.volts);
+  EXPECT_EQ(chart->Axes(), ChartAxes{});
 }
 
 std::vector<Bytes> PowerRequests(const SimDevice& device) {
@@ -228,9 +222,7 @@ TEST_F(PowerMonitorViewTest, EachShowingStartsAsDesignedAndKeepsOnlyTheStateFiel
     // The steps run after this call has returned: they hold what they use themselves.
     QDialog* dialog = &open;
     const auto points = [this] {
-      return static_cast<int>(
-          static_cast<QLineSeries*>(Find<QChartView>("PowerChart")->chart()->series().front())
-              ->count());
+      return static_cast<int>(Find<PowerChart>("PowerChart")->Series(0).size());
     };
     test::When(
         dialog, [=] { return value_shown() && points() >= 2; },
@@ -263,7 +255,7 @@ TEST_F(PowerMonitorViewTest, EachShowingStartsAsDesignedAndKeepsOnlyTheStateFiel
   QString second_charge;
   ShowWindow([&](QDialog& open) {
     test::ExpectControlStates(&open, kPowerMonitorDesign);
-    ExpectEmptyChart(Find<QChartView>("PowerChart"));
+    ExpectEmptyChart(Find<PowerChart>("PowerChart"));
     state_at_open = window.LastLoggedState;
     log_time_at_open = window.LastLogTime;
     stop_at_open = window.StopRequested;
@@ -413,7 +405,8 @@ TEST_F(PowerMonitorViewTest, ScreenReadersFindEveryControlAndTheChartIsNoTabStop
   window.Load();
   PowerMonitorView view(window, ui, nullptr);
   test::ExpectEveryControlNamed(&view);
-  auto* chart = view.findChild<QChartView*>("PowerChart");
+  auto* chart = view.findChild<PowerChart*>("PowerChart");
+  ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(chart->accessibleName(), QStringLiteral("Verlauf der Überwachung"));
 }
@@ -455,11 +448,33 @@ struct ChartRig {
   };
 };
 
+// The regions a widget is asked to paint while events are processed.
+class PaintedRegions : public QObject {
+ public:
+  explicit PaintedRegions(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  // What was painted until now; nothing is counted after it.
+  QRegion Take() {
+    widget_->removeEventFilter(this);
+    return region;
+  }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      region += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+};
+
 TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
   ChartRig rig;
-  QChart* chart = rig.view.findChild<QChartView*>("PowerChart")->chart();
-  const QList<QAbstractSeries*> all = chart->series();
-  ASSERT_EQ(all.size(), 5);
+  auto* chart = rig.view.findChild<PowerChart*>("PowerChart");
+  ASSERT_NE(chart, nullptr);
   rig.window.MonitorStartClick();
   for (std::size_t i = 0; i < PowerMonitor::kChartSamples + 30; ++i) {
     rig.Tick();
@@ -469,74 +484,159 @@ TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
   }
   rig.view.Render();
   ASSERT_EQ(rig.window.Samples().size(), PowerMonitor::kChartSamples);
-  const auto width = static_cast<qsizetype>(chart->plotArea().width());
-  ASSERT_GT(width, 100);
-  for (QAbstractSeries* series : all) {
-    const auto* line = static_cast<QLineSeries*>(series);
-    EXPECT_LE(line->count(), width) << line->name().toStdString();
-    EXPECT_GT(line->count(), 0);
+  const auto width = static_cast<std::size_t>(chart->PlotArea().width());
+  ASSERT_GT(width, 100U);
+  for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+    EXPECT_LE(chart->Series(i).size(), width) << i;
+    EXPECT_GT(chart->Series(i).size(), 0U) << i;
   }
   // The peak of one second is still drawn among an hour of statuses.
-  const auto* temperature = static_cast<QLineSeries*>(all[4]);
   double highest = 0.0;
-  for (const QPointF& p : temperature->points()) {
-    highest = std::max(highest, p.y());
+  for (const ChartPoint& p : chart->Series(4)) {
+    highest = std::max(highest, p.value);
   }
   EXPECT_EQ(highest, 90.0);
 
-  // Each new status drops the oldest points and adds the newest; the series are never given
-  // all their points again.
-  int replaced = 0;
-  int added = 0;
-  int removed = 0;
-  for (QAbstractSeries* series : all) {
-    auto* line = static_cast<QLineSeries*>(series);
-    QObject::connect(line, &QXYSeries::pointsReplaced, [&] { ++replaced; });
-    QObject::connect(line, &QXYSeries::pointAdded, [&] { ++added; });
-    QObject::connect(line, &QXYSeries::pointsRemoved, [&](int, int count) { removed += count; });
-  }
+  // While the axes stay, each new status paints two strips of the plot at most (where the
+  // oldest points go and where the newest come), not the plot.
+  QApplication::processEvents();
+  PaintedRegions painted(chart);
+  int strips = 0;
   for (int i = 0; i < 60; ++i) {
+    const ChartAxes before = rig.window.Axes();
     rig.Tick();
     rig.view.Render();
+    painted.region = QRegion();
+    QApplication::processEvents();
+    if (rig.window.Axes() != before || painted.region.isEmpty()) {
+      continue;
+    }
+    ++strips;
+    EXPECT_LE(painted.region.rectCount(), 2) << i;
+    int across = 0;
+    for (const QRect& r : painted.region) {
+      across += r.width();
+    }
+    EXPECT_LT(across, chart->PlotArea().width() / 4) << i;
   }
-  EXPECT_EQ(replaced, 0);
-  EXPECT_GT(added, 0);
-  EXPECT_LE(added, 60 * 5 * 4);
-  EXPECT_LE(removed, 60 * 5 * 6);
+  EXPECT_GT(strips, 0);
+}
+
+// A strip painted over the last picture gives the picture the chart paints whole: for statuses
+// coming in the first minute, for the full hour moving on, and for a series dropping out.
+TEST(PowerMonitorChart, WhatAStripPaintsIsWhatTheWholeChartPaints) {
+  test::QtApp();
+  PowerChart chart(nullptr);
+  chart.resize(640, 360);
+  chart.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  // The chart paints the region over what the picture holds.
+  const auto picture = [&chart](QImage& image, const QRegion& region) {
+    chart.render(&image, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+  };
+  const auto whole = [&chart] {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+  };
+  const auto wave = [](double s, double scale) { return 50.0 + scale * std::sin(s / 7.0); };
+  struct Case {
+    const char* what;
+    ChartAxes axes;
+    double first;  // seconds of the first status
+    int before;    // statuses before the change
+    int step;      // seconds between statuses
+  };
+  const Case cases[] = {
+      {"first minute", ChartAxes{}, 0.0, 20, 1},
+      {"full hour", ChartAxes{{0, 3660}, {0, 100}, {0, 15}}, 60.0, 1200, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chart.SetAxes(c.axes);
+    std::array<std::vector<ChartPoint>, PowerChart::kSeries> points;
+    for (int n = 0; n < c.before; ++n) {
+      const double s = c.first + n * c.step;
+      for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+        points[i].push_back({s, wave(s + 10.0 * static_cast<double>(i), i == 4 ? 40.0 : 4.0)});
+      }
+    }
+    for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+      chart.SetSeries(i, points[i]);
+    }
+    QApplication::processEvents();
+    QImage shown = whole();
+    // The next status: the oldest goes in the full hour, the newest comes in both.
+    PaintedRegions painted(&chart);
+    const double next = c.first + c.before * c.step;
+    for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+      if (c.before > 100) {
+        points[i].erase(points[i].begin());
+      }
+      points[i].push_back({next, i == 4 ? 95.0 : 1.0});
+      chart.SetSeries(i, points[i]);
+    }
+    QApplication::processEvents();
+    // What the chart asked to paint; rendering the pictures below paints as well.
+    const QRegion strips = painted.Take();
+    ASSERT_FALSE(strips.isEmpty());
+    EXPECT_LT(strips.boundingRect().width(), chart.width()) << "a strip, not the chart";
+    picture(shown, strips);
+    const QImage expected = whole();
+    EXPECT_EQ(shown, expected);
+  }
+  // A series emptied: its points go, the others stay.
+  PaintedRegions painted(&chart);
+  QImage shown = whole();
+  chart.SetSeries(2, {});
+  QApplication::processEvents();
+  const QRegion strips = painted.Take();
+  ASSERT_FALSE(strips.isEmpty());
+  picture(shown, strips);
+  EXPECT_EQ(shown, whole());
 }
 
 TEST(PowerMonitorChart, NegativeTemperaturesAndHighVoltagesAreInsideThePlot) {
   ChartRig rig;
   // -100 °C and 21.5 V from the supply unit.
   rig.fields = [](int) -> Bytes { return ">03CF032053FC1B5800000005\r"; };
-  QChart* chart = rig.view.findChild<QChartView*>("PowerChart")->chart();
+  auto* chart = rig.view.findChild<PowerChart*>("PowerChart");
   rig.window.MonitorStartClick();
   rig.Tick();
   rig.view.Render();
-  const QList<QAbstractAxis*> left = chart->axes(Qt::Vertical);
-  ASSERT_EQ(left.size(), 2);
-  const auto* percent = static_cast<QValueAxis*>(left[0]);
-  const auto* volts = static_cast<QValueAxis*>(left[1]);
-  EXPECT_LE(percent->min(), -100.0);
-  EXPECT_GE(percent->max(), 100.0);
-  EXPECT_GE(volts->max(), 21.5);
-  // The axes say their units.
-  EXPECT_TRUE(percent->titleText().contains(QStringLiteral("°C")))
-      << percent->titleText().toStdString();
-  EXPECT_TRUE(percent->titleText().contains(QStringLiteral("%")));
-  EXPECT_TRUE(volts->titleText().contains(QStringLiteral("V")));
-  const auto* seconds = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
-  EXPECT_TRUE(seconds->titleText().contains(QStringLiteral("s")));
-  // And say them whole: each title fits beside (or under) the plot, so none is cut short.
-  const QRectF plot = chart->plotArea();
-  for (const QAbstractAxis* axis :
-       {static_cast<const QAbstractAxis*>(percent), static_cast<const QAbstractAxis*>(volts),
-        static_cast<const QAbstractAxis*>(seconds)}) {
-    const QFontMetricsF metrics(axis->titleFont());
-    const double room = axis->orientation() == Qt::Vertical ? plot.height() : plot.width();
-    EXPECT_LE(metrics.horizontalAdvance(axis->titleText()), room)
-        << axis->titleText().toStdString();
+  const ChartAxes axes = chart->Axes();
+  EXPECT_LE(axes.percent.low, -100.0);
+  EXPECT_GE(axes.percent.high, 100.0);
+  EXPECT_GE(axes.volts.high, 21.5);
+  // Every point the chart holds lies on its axes.
+  for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
+    const AxisRange values = i == 2 || i == 3 ? axes.volts : axes.percent;
+    ASSERT_FALSE(chart->Series(i).empty());
+    for (const ChartPoint& p : chart->Series(i)) {
+      EXPECT_GE(p.value, values.low) << i;
+      EXPECT_LE(p.value, values.high) << i;
+      EXPECT_GE(p.seconds, axes.seconds.low);
+      EXPECT_LE(p.seconds, axes.seconds.high);
+    }
   }
+  // The axes say their units.
+  const QString percent = PowerChart::AxisTitle(PowerChart::Axis::kPercent);
+  const QString volts = PowerChart::AxisTitle(PowerChart::Axis::kVolts);
+  const QString seconds = PowerChart::AxisTitle(PowerChart::Axis::kSeconds);
+  EXPECT_TRUE(percent.contains(QStringLiteral("°C"))) << percent.toStdString();
+  EXPECT_TRUE(percent.contains(QStringLiteral("%")));
+  EXPECT_TRUE(volts.contains(QStringLiteral("V")));
+  EXPECT_TRUE(seconds.contains(QStringLiteral("s")));
+  // And say them whole: each title fits beside (or under) the plot, so none is cut short.
+  const QRect plot = chart->PlotArea();
+  const QFontMetrics metrics(chart->font());
+  EXPECT_LE(metrics.horizontalAdvance(percent), plot.height());
+  EXPECT_LE(metrics.horizontalAdvance(volts), plot.height());
+  EXPECT_LE(metrics.horizontalAdvance(seconds), plot.width());
+  // The wider values of the grown axes leave the plot inside the chart.
+  EXPECT_GT(plot.left(), 0);
+  EXPECT_LT(plot.right(), chart->width() - 1);
 }
 
 TEST(PowerMonitorFocus, StartingLeavesTheFocusOnStoppAndStoppingOnStart) {
