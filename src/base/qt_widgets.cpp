@@ -1,9 +1,9 @@
 #include "base/qt_widgets.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -83,14 +83,26 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  if (shown != laid_out_.text() || font() != laid_out_font_) {
+  if (font() != laid_out_font_) {
     laid_out_font_ = font();
-    laid_out_.setTextFormat(Qt::PlainText);
-    laid_out_.setText(shown);
-    laid_out_.prepare(QTransform(), font());
+    laid_out_.clear();
   }
+  auto found = std::find_if(laid_out_.begin(), laid_out_.end(),
+                            [&shown](const QStaticText& t) { return t.text() == shown; });
+  if (found == laid_out_.end()) {
+    if (laid_out_.size() >= kLaidOutTexts) {
+      laid_out_.erase(laid_out_.begin());
+    }
+    QStaticText text;
+    text.setTextFormat(Qt::PlainText);
+    text.setText(shown);
+    text.prepare(QTransform(), font());
+    laid_out_.push_back(text);
+    found = laid_out_.end() - 1;
+  }
+  const QStaticText& laid_out = *found;
   const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  const QSizeF size = laid_out_.size();
+  const QSizeF size = laid_out.size();
   const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
   qreal x = box.left();
   if (align & Qt::AlignRight) {
@@ -106,7 +118,7 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
   }
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
-  painter.drawStaticText(QPointF(x, y), laid_out_);
+  painter.drawStaticText(QPointF(x, y), laid_out);
 }
 
 namespace {
@@ -123,29 +135,49 @@ class FrameCachingStyle final : public QProxyStyle {
       QProxyStyle::drawPrimitive(element, option, painter, widget);
       return;
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
-    const QString key = QStringLiteral("kv-line-edit-panel-%1x%2-%3-%4-%5-%6-%7")
-                            .arg(option->rect.width())
-                            .arg(option->rect.height())
-                            .arg(static_cast<int>(option->state))
-                            .arg(option->palette.cacheKey())
-                            .arg(frame->lineWidth)
-                            .arg(static_cast<int>(option->direction))
-                            .arg(ratio);
-    QPixmap panel;
-    if (!QPixmapCache::find(key, &panel)) {
-      panel = QPixmap((QSizeF(option->rect.size()) * ratio).toSize());
-      panel.setDevicePixelRatio(ratio);
-      panel.fill(Qt::transparent);
+    const Key key{option->rect.size(), option->state,     option->palette.cacheKey(),
+                  frame->lineWidth,    option->direction, painter->device()->devicePixelRatio()};
+    auto found = std::find_if(panels_.begin(), panels_.end(),
+                              [&key](const Panel& panel) { return panel.key == key; });
+    if (found == panels_.end()) {
+      if (panels_.size() >= kPanels) {
+        panels_.erase(panels_.begin());
+      }
+      QImage image((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(key.ratio);
+      image.fill(Qt::transparent);
       QStyleOptionFrame at_origin(*frame);
       at_origin.rect.moveTo(0, 0);
-      QPainter on_panel(&panel);
+      QPainter on_panel(&image);
       QProxyStyle::drawPrimitive(element, &at_origin, &on_panel, widget);
       on_panel.end();
-      QPixmapCache::insert(key, panel);
+      panels_.push_back({key, std::move(image)});
+      found = panels_.end() - 1;
     }
-    painter->drawPixmap(option->rect.topLeft(), panel);
+    painter->drawImage(option->rect.topLeft(), found->image);
   }
+
+ private:
+  // What the frame's pixels depend on.
+  struct Key {
+    QSize size;
+    QStyle::State state;
+    qint64 palette;
+    int line_width;
+    Qt::LayoutDirection direction;
+    qreal ratio;
+    bool operator==(const Key& other) const {
+      return size == other.size && state == other.state && palette == other.palette &&
+             line_width == other.line_width && direction == other.direction && ratio == other.ratio;
+    }
+  };
+  struct Panel {
+    Key key;
+    QImage image;
+  };
+  // A window has a few sizes and states of such boxes; the oldest panel goes first.
+  static constexpr std::size_t kPanels = 16;
+  mutable std::vector<Panel> panels_;
 };
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QStaticText>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/controls.h"
 #include "base/qt_ui.h"
@@ -61,9 +63,10 @@ class TrafficBox final : public QPlainTextEdit {
 };
 
 // A label for a value that changes while its window waits (the line a probe tries, a reading).
-// It shows its text as plain text, as it stands. A one-line text is laid out once for each new
-// text, not at every paint, and the label paints its own background, so its window's background
-// is not painted again beneath it. Other texts are drawn as any label draws them.
+// It shows its text as plain text, as it stands. A one-line text is laid out when it is new, not
+// at every paint, and the label keeps the layouts of the last few texts, which come back in turn.
+// The label paints its own background, so its window's background is not painted again beneath
+// it. Other texts are drawn as any label draws them.
 class ValueLabel final : public QLabel {
  public:
   explicit ValueLabel(QWidget* parent);
@@ -72,8 +75,11 @@ class ValueLabel final : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QStaticText laid_out_;  // the text as last laid out
-  QFont laid_out_font_;   // in this font
+  // The texts last laid out, oldest first (a value label shows a few values in turn), in this
+  // font.
+  static constexpr std::size_t kLaidOutTexts = 8;
+  std::vector<QStaticText> laid_out_;
+  QFont laid_out_font_;
 };
 
 // The style for a text box whose value changes while its window waits (a reading shown every
