@@ -1,6 +1,8 @@
 #include "base/qt_widgets.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontInfo>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -222,6 +224,26 @@ TrafficBox::TrafficBox(QWidget* parent, const char* name, const std::string& cap
   setLineWrapMode(QPlainTextEdit::NoWrap);
   // The box is only ever written by Show: an undo history would grow with every exchange.
   document()->setUndoRedoEnabled(false);
+  PlainGlyphs();
+}
+
+void TrafficBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    PlainGlyphs();
+  }
+}
+
+void TrafficBox::PlainGlyphs() {
+  // The log's characters need no shaping in a fixed-pitch font: each is its glyph, one cell
+  // wide. Without shaping each new line is laid out and drawn at a fraction of the cost.
+  QFont plain = font();
+  if (plain.styleStrategy() & QFont::PreferNoShaping || !QFontInfo(plain).fixedPitch()) {
+    return;
+  }
+  plain.setStyleStrategy(
+      static_cast<QFont::StyleStrategy>(plain.styleStrategy() | QFont::PreferNoShaping));
+  setFont(plain);
 }
 
 void TrafficBox::Show(const std::string& text) {

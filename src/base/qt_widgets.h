@@ -58,7 +58,12 @@ class TrafficBox final : public QPlainTextEdit {
   // The log's text (UTF-8, CR LF line breaks).
   void Show(const std::string& text);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void PlainGlyphs();
+
   std::string shown_;  // the log's text as the box holds it
 };
 

@@ -139,27 +139,33 @@ bool QtCommControl::IsPseudoTerminal() {
 }
 
 void QtCommControl::Apply() {
+  // The port holds what it has applied (a setting it refused is not taken); only what differs
+  // goes to the driver, each setting costing a few calls of it.
   const auto line = ParseLineSettings(settings_);
-  if (!port_.setBaudRate(line->baud)) {
+  if (port_.baudRate() != line->baud && !port_.setBaudRate(line->baud)) {
     Fail("Einstellung fehlgeschlagen");
   }
   // A pseudo-terminal keeps neither data bits nor parity, and refuses a change of those bits
   // alone; there they are left as the terminal has them.
   const bool lenient = IsPseudoTerminal();
-  const bool bits_ok = port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits));
+  const auto bits = static_cast<QSerialPort::DataBits>(line->data_bits);
+  const bool bits_ok = port_.dataBits() == bits || port_.setDataBits(bits);
   if (!bits_ok && !lenient) {
     Fail("Einstellung fehlgeschlagen");
   }
-  const bool parity_ok = port_.setParity(ToQtParity(line->parity));
+  const QSerialPort::Parity parity = ToQtParity(line->parity);
+  const bool parity_ok = port_.parity() == parity || port_.setParity(parity);
   if (!parity_ok && !lenient) {
     Fail("Einstellung fehlgeschlagen");
   }
   if (!bits_ok || !parity_ok) {
     port_.clearError();
   }
-  const bool ok =
-      port_.setStopBits(line->stop_bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-      port_.setFlowControl(QSerialPort::NoFlowControl);
+  const QSerialPort::StopBits stop =
+      line->stop_bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+  const bool ok = (port_.stopBits() == stop || port_.setStopBits(stop)) &&
+                  (port_.flowControl() == QSerialPort::NoFlowControl ||
+                   port_.setFlowControl(QSerialPort::NoFlowControl));
   if (!ok) {
     Fail("Einstellung fehlgeschlagen");
   }
@@ -171,6 +177,9 @@ void QtCommControl::Open() {
   }
   // A failure of an earlier opening must not name this one's.
   port_.clearError();
+  // The baud rate is applied as the port opens; the rest of the line after, where a
+  // pseudo-terminal may refuse it.
+  port_.setBaudRate(ParseLineSettings(settings_)->baud);
   if (!port_.open(QIODevice::ReadWrite)) {
     throw PortOpenError(device_, Reason(errno));
   }

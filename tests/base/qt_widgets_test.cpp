@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -144,6 +147,41 @@ TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
   QCoreApplication::processEvents();
   EXPECT_GT(bar.count, 0);
   EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+}
+
+int DifferingPixels(const QImage& a, const QImage& b);
+
+// The log in a fixed-pitch font is drawn without shaping (each character its glyph), and looks
+// as a text box draws it with shaping, the characters a traffic log holds included.
+TEST(TrafficBox, AFixedPitchLogIsDrawnUnshapedAndLooksTheSame) {
+  test::QtApp();
+  QFont courier(QStringLiteral("Courier"));
+  courier.setStyleHint(QFont::TypeWriter);
+  courier.setFixedPitch(true);
+  if (!QFontInfo(courier).fixedPitch()) {
+    GTEST_SKIP() << "no fixed-pitch font here";
+  }
+  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
+  QPlainTextEdit shaped;
+  for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&box), &shaped}) {
+    edit->setFont(courier);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->resize(520, 160);
+  }
+  EXPECT_TRUE(box.font().styleStrategy() & QFont::PreferNoShaping);
+  EXPECT_FALSE(shaped.font().styleStrategy() & QFont::PreferNoShaping);
+  const std::string log =
+      "PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\n"
+      "PC <- KV  >01B203B62EDE19E000800005<CR>\r\nPC -> KV  Ve fi ffl WAV \xC3\xA4\xC3\xB6\xC3\x9F";
+  box.Show(log);
+  shaped.setPlainText(QtUi::DisplayText(log));
+  box.moveCursor(QTextCursor::Start);
+  shaped.moveCursor(QTextCursor::Start);
+  const QImage got = box.viewport()->grab().toImage();
+  const QImage expected = shaped.viewport()->grab().toImage();
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(DifferingPixels(got, expected), 0);
 }
 
 TEST(BindText, EveryChangeOfTheTextReachesTheLogicButTheViewsOwnDoNot) {
