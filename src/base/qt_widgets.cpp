@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
 
@@ -260,18 +261,66 @@ void TrafficBox::Show(const std::string& text) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QtUi::DisplayText(std::string(now.substr(shown_.size()))));
   } else {
-    // From the start of the first line that differs to the end; the box counts a line break as
-    // one character, as DisplayText gives it.
+    // From the first line that differs on; the box counts a line break as one character, as
+    // DisplayText gives it.
     const auto differs = std::mismatch(shown_.begin(), shown_.end(), now.begin(), now.end());
     const std::size_t first = static_cast<std::size_t>(differs.first - shown_.begin());
     const std::size_t before = first == 0 ? std::string::npos : shown_.rfind('\n', first - 1);
     const std::size_t line = before == std::string::npos ? 0 : before + 1;
-    cursor.setPosition(static_cast<int>(QtUi::DisplayText(shown_.substr(0, line)).size()));
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    if (line < now.size()) {
-      cursor.insertText(QtUi::DisplayText(std::string(now.substr(line))));
+    const int start = static_cast<int>(QtUi::DisplayText(shown_.substr(0, line)).size());
+    const QStringList old_lines = QtUi::DisplayText(shown_.substr(line)).split(QLatin1Char('\n'));
+    const QStringList new_lines =
+        QtUi::DisplayText(std::string(now.substr(line))).split(QLatin1Char('\n'));
+    qsizetype differ = 0;
+    if (old_lines.size() == new_lines.size()) {
+      for (qsizetype i = 0; i < old_lines.size(); ++i) {
+        differ += old_lines[i] == new_lines[i] ? 0 : 1;
+      }
+    }
+    if (old_lines.size() == new_lines.size() && differ <= kLinesInPlace) {
+      // As many lines as before, a few of them changed (a window refilling its log with the
+      // next exchange's frames): each is put in within its own line, and the box repaints
+      // those lines alone, not all it shows.
+      const int number = document()->findBlock(start).blockNumber();
+      for (qsizetype i = 0; i < new_lines.size(); ++i) {
+        if (old_lines[i] == new_lines[i]) {
+          continue;
+        }
+        // Only the characters between what both lines begin and end with, taken out and then
+        // put in: the text layout repaints a line alone only for a change that stays inside it,
+        // and it reckons a replacement as long as what went and came together.
+        const QString& was = old_lines[i];
+        const QString& is = new_lines[i];
+        qsizetype head = 0;
+        while (head < was.size() && head < is.size() && was[head] == is[head]) {
+          ++head;
+        }
+        qsizetype tail = 0;
+        while (tail < was.size() - head && tail < is.size() - head &&
+               was[was.size() - 1 - tail] == is[is.size() - 1 - tail]) {
+          ++tail;
+        }
+        const int at = document()->findBlockByNumber(number + static_cast<int>(i)).position() +
+                       static_cast<int>(head);
+        if (was.size() - head - tail > 0) {
+          cursor.setPosition(at);
+          cursor.setPosition(at + static_cast<int>(was.size() - head - tail),
+                             QTextCursor::KeepAnchor);
+          cursor.removeSelectedText();
+        }
+        if (is.size() - head - tail > 0) {
+          cursor.setPosition(at);
+          cursor.insertText(is.mid(head, is.size() - head - tail));
+        }
+      }
     } else {
-      cursor.removeSelectedText();
+      cursor.setPosition(start);
+      cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      if (line < now.size()) {
+        cursor.insertText(new_lines.join(QLatin1Char('\n')));
+      } else {
+        cursor.removeSelectedText();
+      }
     }
   }
   shown_.assign(now);

@@ -8,7 +8,9 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -150,6 +152,69 @@ TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
 }
 
 int DifferingPixels(const QImage& a, const QImage& b);
+
+// The regions a widget paints while events are processed.
+struct PaintedRegion : QObject {
+  explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      region += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+  QRegion region;
+};
+
+// A window that refills its log with the next exchange's frames has as many lines as before, a
+// few of them different: those lines are put in, each in its own, and only they are repainted.
+// Where more lines differ, or another number of them, the text from the first is put in anew.
+TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
+  test::QtApp();
+  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
+  box.resize(600, 200);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const auto frames = [](const char* reply, const char* last) {
+    return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
+           reply + "<CR>\r\n" + last;
+  };
+  box.Show(frames("01B203B62EDE19E000800005", "PC -> KV  A"));
+  QCoreApplication::processEvents();
+  const int line = QFontMetrics(box.font()).lineSpacing();
+  struct Case {
+    const char* what;
+    std::string log;
+    // At most, the line of the caret (the last) included; 0: the box may repaint all it shows.
+    int lines_repainted;
+  };
+  const Case cases[] = {
+      {"the reply", frames("01B203B62EDE19E000900005", "PC -> KV  A"), 2},
+      {"the reply and the last line", frames("01B303B62EDE19E000900005", "PC -> KV  N"), 2},
+      {"a line emptied", frames("01B303B62EDE19E000900005", ""), 0},
+      {"a line filled again", frames("01B303B62EDE19E000900005", "PC -> KV  \xC3\xA4"), 1},
+      {"a line more", frames("01B303B62EDE19E000900005", "PC -> KV  A\r\nPC <- KV  A"), 0},
+      {"a line less", frames("01B303B62EDE19E000900005", "PC -> KV  A"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaintedRegion painted(*box.viewport());
+    box.Show(c.log);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(c.log));
+    EXPECT_EQ(box.textCursor().position(), box.document()->characterCount() - 1);
+    if (c.lines_repainted > 0) {
+      EXPECT_FALSE(painted.region.isEmpty());
+      EXPECT_LE(painted.region.boundingRect().height(), c.lines_repainted * line + line / 2 + 4);
+    }
+  }
+  // Every line different: put in anew, as one text.
+  std::string other;
+  for (int i = 0; i < 5; ++i) {
+    other += (i == 0 ? "" : "\r\n") + std::string("PC <- KV  Zeile ") + std::to_string(i);
+  }
+  box.Show(other);
+  EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(other));
+}
 
 // The log in a fixed-pitch font is drawn without shaping (each character its glyph), and looks
 // as a text box draws it with shaping, the characters a traffic log holds included.
