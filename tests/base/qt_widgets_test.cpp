@@ -10,12 +10,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +94,18 @@ TEST(TrafficBox, AppendsWhatIsNewAndRefillsOnlyAReplacedLog) {
   EXPECT_EQ(box.toPlainText(), QStringLiteral("anders"));
 }
 
+// A traffic box of that size on screen; null when the display does not show it.
+std::unique_ptr<TrafficBox> ShownTrafficBox(QSize size) {
+  test::QtApp();
+  auto box = std::make_unique<TrafficBox>(nullptr, "datanz", "Ausgetauschte Daten");
+  box->resize(size);
+  box->show();
+  if (!QTest::qWaitForWindowExposed(box.get())) {
+    return nullptr;
+  }
+  return box;
+}
+
 std::string Exchange(int n, int lines) {
   std::string log = "PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>";
   for (int i = 3; i < lines; ++i) {
@@ -106,11 +118,9 @@ std::string Exchange(int n, int lines) {
 // the lines from the first that differs are put in again, and the scroll bar is not repainted
 // while everything fits.
 TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
-  test::QtApp();
-  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
-  box.resize(400, 240);
-  box.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(400, 240));
+  ASSERT_NE(shown, nullptr);
+  TrafficBox& box = *shown;
   box.Show(Exchange(0, 5));
   QCoreApplication::processEvents();
   Changes changes(box);
@@ -153,27 +163,13 @@ TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
 
 int DifferingPixels(const QImage& a, const QImage& b);
 
-// The regions a widget paints while events are processed.
-struct PaintedRegion : QObject {
-  explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      region += static_cast<QPaintEvent*>(event)->region();
-    }
-    return false;
-  }
-  QRegion region;
-};
-
 // A window that refills its log with the next exchange's frames has as many lines as before, a
 // few of them different: those lines are put in, each in its own, and only they are repainted.
 // Where more lines differ, or another number of them, the text from the first is put in anew.
 TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
-  test::QtApp();
-  TrafficBox box(nullptr, "datanz", "Ausgetauschte Daten");
-  box.resize(600, 200);
-  box.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(600, 200));
+  ASSERT_NE(shown, nullptr);
+  TrafficBox& box = *shown;
   const auto frames = [](const char* reply, const char* last) {
     return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
            reply + "<CR>\r\n" + last;
@@ -197,7 +193,7 @@ TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PaintedRegion painted(*box.viewport());
+    test::PaintedRegion painted(*box.viewport());
     box.Show(c.log);
     QCoreApplication::processEvents();
     EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(c.log));

@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
 #include "support/accessible_names.h"
+#include "support/event_count.h"
 #include "support/fake_clock.h"
 #include "support/fake_comm.h"
 #include "support/qt_app.h"
@@ -448,29 +448,6 @@ struct ChartRig {
   };
 };
 
-// The regions a widget is asked to paint while events are processed.
-class PaintedRegions : public QObject {
- public:
-  explicit PaintedRegions(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
-  // What was painted until now; nothing is counted after it.
-  QRegion Take() {
-    widget_->removeEventFilter(this);
-    return region;
-  }
-  QRegion region;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      region += static_cast<QPaintEvent*>(event)->region();
-    }
-    return false;
-  }
-
- private:
-  QWidget* widget_;
-};
-
 TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
   ChartRig rig;
   auto* chart = rig.view.findChild<PowerChart*>("PowerChart");
@@ -500,7 +477,7 @@ TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
   // While the axes stay, each new status paints two strips of the plot at most (where the
   // oldest points go and where the newest come), not the plot.
   QApplication::processEvents();
-  PaintedRegions painted(chart);
+  test::PaintedRegion painted(*chart);
   int strips = 0;
   for (int i = 0; i < 60; ++i) {
     const ChartAxes before = rig.window.Axes();
@@ -568,7 +545,7 @@ TEST(PowerMonitorChart, WhatAStripPaintsIsWhatTheWholeChartPaints) {
     QApplication::processEvents();
     QImage shown = whole();
     // The next status: the oldest goes in the full hour, the newest comes in both.
-    PaintedRegions painted(&chart);
+    test::PaintedRegion painted(chart);
     const double next = c.first + c.before * c.step;
     for (std::size_t i = 0; i < PowerChart::kSeries; ++i) {
       if (c.before > 100) {
@@ -587,7 +564,7 @@ TEST(PowerMonitorChart, WhatAStripPaintsIsWhatTheWholeChartPaints) {
     EXPECT_EQ(shown, expected);
   }
   // A series emptied: its points go, the others stay.
-  PaintedRegions painted(&chart);
+  test::PaintedRegion painted(chart);
   QImage shown = whole();
   chart.SetSeries(2, {});
   QApplication::processEvents();
