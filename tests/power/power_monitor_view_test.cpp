@@ -499,6 +499,31 @@ TEST(PowerMonitorChart, AFullChartDrawsNoMorePointsThanPixelsAndOnlyWhatIsNew) {
   EXPECT_GT(strips, 0);
 }
 
+// A chart given another width tells its view, whose series then get as many points as the plot
+// has columns; another height, or grown axes that leave the width, tell nothing.
+TEST(PowerMonitorChart, ANewPlotWidthIsToldOnce) {
+  test::QtApp();
+  PowerChart chart(nullptr);
+  chart.resize(640, 360);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  int told = 0;
+  chart.OnPlotResized([&] { ++told; });
+  const int wide = chart.PlotArea().width();
+  chart.resize(500, 360);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(chart.PlotArea().width(), wide - 140);
+  chart.resize(500, 300);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(chart.PlotArea().width(), wide - 140);
+  // Axes whose values are wider take room beside the plot: the caller reads the width after.
+  ChartAxes grown;
+  grown.percent = {-100.0, 100.0};
+  chart.SetAxes(grown);
+  EXPECT_EQ(told, 1);
+  EXPECT_LT(chart.PlotArea().width(), wide - 140);
+}
+
 // A strip painted over the last picture gives the picture the chart paints whole: for statuses
 // coming in the first minute, for the full hour moving on, and for a series dropping out.
 TEST(PowerMonitorChart, WhatAStripPaintsIsWhatTheWholeChartPaints) {
