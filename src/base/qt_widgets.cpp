@@ -214,6 +214,35 @@ class TrafficScrollBar final : public QScrollBar {
   }
 };
 
+// Brings a line of the box from `was` to `is` by taking out and then putting in only the
+// characters between what both begin and end with. Qt's plain-text layout repaints a line alone
+// only for a change that stays inside it, and it reckons a replacement as long as what went and
+// what came together.
+void PutInWithinLine(QTextCursor& cursor, const QTextBlock& line, const QString& was,
+                     const QString& is) {
+  qsizetype head = 0;
+  while (head < was.size() && head < is.size() && was[head] == is[head]) {
+    ++head;
+  }
+  qsizetype tail = 0;
+  while (tail < was.size() - head && tail < is.size() - head &&
+         was[was.size() - 1 - tail] == is[is.size() - 1 - tail]) {
+    ++tail;
+  }
+  const int at = line.position() + static_cast<int>(head);
+  const qsizetype gone = was.size() - head - tail;
+  const qsizetype came = is.size() - head - tail;
+  if (gone > 0) {
+    cursor.setPosition(at);
+    cursor.setPosition(at + static_cast<int>(gone), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  if (came > 0) {
+    cursor.setPosition(at);
+    cursor.insertText(is.mid(head, came));
+  }
+}
+
 }  // namespace
 
 TrafficBox::TrafficBox(QWidget* parent, const char* name, const std::string& caption)
@@ -286,32 +315,8 @@ void TrafficBox::Show(const std::string& text) {
         if (old_lines[i] == new_lines[i]) {
           continue;
         }
-        // Only the characters between what both lines begin and end with, taken out and then
-        // put in: the text layout repaints a line alone only for a change that stays inside it,
-        // and it reckons a replacement as long as what went and came together.
-        const QString& was = old_lines[i];
-        const QString& is = new_lines[i];
-        qsizetype head = 0;
-        while (head < was.size() && head < is.size() && was[head] == is[head]) {
-          ++head;
-        }
-        qsizetype tail = 0;
-        while (tail < was.size() - head && tail < is.size() - head &&
-               was[was.size() - 1 - tail] == is[is.size() - 1 - tail]) {
-          ++tail;
-        }
-        const int at = document()->findBlockByNumber(number + static_cast<int>(i)).position() +
-                       static_cast<int>(head);
-        if (was.size() - head - tail > 0) {
-          cursor.setPosition(at);
-          cursor.setPosition(at + static_cast<int>(was.size() - head - tail),
-                             QTextCursor::KeepAnchor);
-          cursor.removeSelectedText();
-        }
-        if (is.size() - head - tail > 0) {
-          cursor.setPosition(at);
-          cursor.insertText(is.mid(head, is.size() - head - tail));
-        }
+        PutInWithinLine(cursor, document()->findBlockByNumber(number + static_cast<int>(i)),
+                        old_lines[i], new_lines[i]);
       }
     } else {
       cursor.setPosition(start);

@@ -135,7 +135,7 @@ QLabel* PowerMonitorView::AddLabel(const Label& label, const char* name) {
 
 void PowerMonitorView::BuildChart() {
   chart_ = new PowerChart(this);
-  NameWidget(chart_, "PowerChart", "Verlauf der Überwachung");
+  NameWidget(chart_, "PowerChart", PowerChart::kTitle);
   // A picture to look at, not a place for the keyboard.
   chart_->setFocusPolicy(Qt::NoFocus);
   // A new size of the plot gives its columns other points.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -36,6 +37,11 @@ bool OnVoltAxis(std::size_t series) {
 
 QString TickText(double value) {
   return QString::number(std::llround(value));
+}
+
+QFont TitleFont(QFont font) {
+  font.setBold(true);
+  return font;
 }
 
 // Ticks at the multiples of step inside the range (the axes start and end on one).
@@ -182,23 +188,22 @@ double PowerChart::YOf(double value, const AxisRange& range) const {
   return plot_.bottom() - (value - range.low) / span * (plot_.height() - 1);
 }
 
+std::vector<PowerChart::Tick> PowerChart::Ticks(AxisRange range, double step) {
+  std::vector<Tick> ticks;
+  for (double v : Multiples(range, step)) {
+    ticks.push_back({v, TickText(v)});
+  }
+  return ticks;
+}
+
 bool PowerChart::Layout() {
   const int old_width = plot_.width();
-  QFont title_font = font();
-  title_font.setBold(true);
   const QFontMetrics metrics(font());
-  const QFontMetrics title_metrics(title_font);
+  const QFontMetrics title_metrics(TitleFont(font()));
   const int line = metrics.height();
 
-  const auto value_ticks = [](AxisRange range, double step) {
-    std::vector<Tick> ticks;
-    for (double v : Multiples(range, step)) {
-      ticks.push_back({v, TickText(v)});
-    }
-    return ticks;
-  };
-  percent_ticks_ = value_ticks(axes_.percent, PowerMonitor::kPercentStep);
-  volt_ticks_ = value_ticks(axes_.volts, PowerMonitor::kVoltStep);
+  percent_ticks_ = Ticks(axes_.percent, PowerMonitor::kPercentStep);
+  volt_ticks_ = Ticks(axes_.volts, PowerMonitor::kVoltStep);
   const auto widest = [&metrics](const std::vector<Tick>& ticks) {
     int most = 0;
     for (const Tick& tick : ticks) {
@@ -248,10 +253,7 @@ bool PowerChart::Layout() {
   plot_ =
       QRect(left, top, std::max(2, width() - left - right), std::max(2, height() - top - bottom));
 
-  seconds_ticks_.clear();
-  for (double v : Multiples(axes_.seconds, SecondsStep(axes_.seconds, plot_.width()))) {
-    seconds_ticks_.push_back({v, TickText(v)});
-  }
+  seconds_ticks_ = Ticks(axes_.seconds, SecondsStep(axes_.seconds, plot_.width()));
   return plot_.width() != old_width;
 }
 
@@ -292,11 +294,8 @@ void PowerChart::PaintFrame(QPainter& painter) const {
   const int line = metrics.height();
   painter.setPen(text);
 
-  QFont title_font = font();
-  title_font.setBold(true);
-  painter.setFont(title_font);
-  painter.drawText(title_, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QStringLiteral("Verlauf der Überwachung"));
+  painter.setFont(TitleFont(font()));
+  painter.drawText(title_, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kTitle));
   painter.setFont(font());
 
   // The ticks and their values: percent at the left, volts at the right, seconds below.

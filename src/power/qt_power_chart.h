@@ -22,6 +22,8 @@ namespace kv {
 class PowerChart final : public QWidget {
  public:
   static constexpr std::size_t kSeries = 5;
+  // The chart's title, drawn above it; also its accessible name.
+  static constexpr const char* kTitle = "Verlauf der Überwachung";
   enum class Axis { kSeconds, kPercent, kVolts };
 
   explicit PowerChart(QWidget* parent);
@@ -53,6 +55,8 @@ class PowerChart final : public QWidget {
     QString text;
   };
 
+  // A tick at each multiple of step inside the range, with its value's text.
+  static std::vector<Tick> Ticks(AxisRange range, double step);
   // Places the plot, the ticks and the legend for the widget's size, font and axes; true when
   // the plot changed its width.
   bool Layout();
