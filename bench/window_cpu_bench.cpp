@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/qt_platform.h"
 #include "base/qt_ui.h"
 #include "link/port_map.h"
 #include "link/qt_comm_control.h"
@@ -67,7 +68,13 @@ class CountingApplication final : public QApplication {
     }
     const bool result = QApplication::notify(receiver, event);
     if (counted) {
-      Count(receiver, type, static_cast<double>(timer.nsecsElapsed()) * 1e-6);
+      double pixels = 0.0;
+      if (type == QEvent::Paint) {
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+          pixels += static_cast<double>(rect.width()) * static_cast<double>(rect.height());
+        }
+      }
+      Count(receiver, type, static_cast<double>(timer.nsecsElapsed()) * 1e-6, pixels);
     }
     if (after_paint && type == QEvent::Paint) {
       after_paint(receiver, *static_cast<QPaintEvent*>(event));
@@ -80,10 +87,10 @@ class CountingApplication final : public QApplication {
   void Report(double seconds) {
     for (const auto& [name, c] : counts_) {
       std::printf(
-          "    %-44s %5.1f paints/s %6.3f ms/s  %4.1f updates/s %6.3f ms/s  %4.1f "
+          "    %-44s %5.1f paints/s %6.3f ms/s %7.0f pixels/s  %4.1f updates/s %6.3f ms/s  %4.1f "
           "layouts/s %4.1f resizes/s\n",
-          name.c_str(), c.paints / seconds, c.paint_ms / seconds, c.updates / seconds,
-          c.update_ms / seconds, c.layouts / seconds, c.resizes / seconds);
+          name.c_str(), c.paints / seconds, c.paint_ms / seconds, c.pixels / seconds,
+          c.updates / seconds, c.update_ms / seconds, c.layouts / seconds, c.resizes / seconds);
     }
     counts_.clear();
   }
@@ -95,7 +102,7 @@ class CountingApplication final : public QApplication {
   std::function<void(QObject*)> on_hide;
 
  private:
-  void Count(QObject* receiver, QEvent::Type type, double took) {
+  void Count(QObject* receiver, QEvent::Type type, double took, double pixels) {
     QString name = receiver->objectName();
     if (name.isEmpty()) {
       name = QString::fromUtf8(receiver->metaObject()->className());
@@ -108,6 +115,7 @@ class CountingApplication final : public QApplication {
       case QEvent::Paint:
         ++counts.paints;
         counts.paint_ms += took;
+        counts.pixels += pixels;
         break;
       case QEvent::LayoutRequest:
         ++counts.layouts;
@@ -125,6 +133,7 @@ class CountingApplication final : public QApplication {
   struct Counts {
     double paints = 0;
     double paint_ms = 0;
+    double pixels = 0;  // painted, summed over the paints' regions
     double updates = 0;
     double update_ms = 0;
     double layouts = 0;
@@ -410,6 +419,7 @@ double PowerMonitorAtOneExchangeASecond(double seconds, bool full_chart, bool wi
 int main(int argc, char** argv) {
   QElapsedTimer since_main;
   since_main.start();
+  kv::PrepareQtPlatform();
   CountingApplication app(argc, argv);
   counting_app = &app;
   double seconds = 20.0;

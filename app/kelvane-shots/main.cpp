@@ -31,6 +31,7 @@
 
 #include "base/clock.h"
 #include "base/qt_german.h"
+#include "base/qt_platform.h"
 #include "base/qt_ui.h"
 #include "common/device_opener.h"
 #include "program/program.h"
@@ -460,6 +461,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n");
     return 2;
   }
+  kv::PrepareQtPlatform();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvane"));
   kv::InstallGermanQtTranslations(app);

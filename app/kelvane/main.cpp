@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/qt_german.h"
+#include "base/qt_platform.h"
 #include "base/qt_ui.h"
 #include "base/version.h"
 #include "common/device_opener.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
                  "  xvfb-run -a kelvane   (Debian-Paket xvfb)\n";
     return 1;
   }
+  kv::PrepareQtPlatform();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvane"));
   const QString no_translations = kv::InstallGermanQtTranslations(app);

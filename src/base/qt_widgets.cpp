@@ -232,14 +232,18 @@ void PutInWithinLine(QTextCursor& cursor, const QTextBlock& line, const QString&
   const int at = line.position() + static_cast<int>(head);
   const qsizetype gone = was.size() - head - tail;
   const qsizetype came = is.size() - head - tail;
+  // The new characters go in behind the old ones, and then the old ones go. The box takes a
+  // change for one within its line while the change's position plus the characters it took out
+  // and put in stays inside the line as the change leaves it: put in first, the line is long
+  // enough for that; taken out first, a long middle of a line reaches past its end.
+  if (came > 0) {
+    cursor.setPosition(at + static_cast<int>(gone));
+    cursor.insertText(is.mid(head, came));
+  }
   if (gone > 0) {
     cursor.setPosition(at);
     cursor.setPosition(at + static_cast<int>(gone), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-  }
-  if (came > 0) {
-    cursor.setPosition(at);
-    cursor.insertText(is.mid(head, came));
   }
 }
 

@@ -31,6 +31,10 @@ QSerialPort::Parity ToQtParity(char parity) {
   }
 }
 
+QSerialPort::StopBits StopBitsOf(const LineSettings& line) {
+  return line.stop_bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+}
+
 // How long a write may wait for the driver to take its bytes.
 constexpr int kWriteLimitMs = 2000;
 
@@ -145,24 +149,27 @@ void QtCommControl::Apply() {
   if (port_.baudRate() != line->baud && !port_.setBaudRate(line->baud)) {
     Fail("Einstellung fehlgeschlagen");
   }
-  // A pseudo-terminal keeps neither data bits nor parity, and refuses a change of those bits
-  // alone; there they are left as the terminal has them.
-  const bool lenient = IsPseudoTerminal();
+  // A pseudo-terminal keeps neither data bits nor parity enable (odd parity it keeps), and
+  // reports their change as refused, so the port does not hold what the terminal has: there
+  // both are always sent, and left as the terminal takes them.
+  const bool lenient = pty_;
   const auto bits = static_cast<QSerialPort::DataBits>(line->data_bits);
-  const bool bits_ok = port_.dataBits() == bits || port_.setDataBits(bits);
+  const bool bits_ok = (!lenient && port_.dataBits() == bits) || port_.setDataBits(bits);
   if (!bits_ok && !lenient) {
     Fail("Einstellung fehlgeschlagen");
   }
   const QSerialPort::Parity parity = ToQtParity(line->parity);
-  const bool parity_ok = port_.parity() == parity || port_.setParity(parity);
+  const bool parity_ok = (!lenient && port_.parity() == parity) || port_.setParity(parity);
   if (!parity_ok && !lenient) {
     Fail("Einstellung fehlgeschlagen");
   }
   if (!bits_ok || !parity_ok) {
     port_.clearError();
   }
-  const QSerialPort::StopBits stop =
-      line->stop_bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+  if (lenient && parity == QSerialPort::NoParity) {
+    ClearOddParityFlag(Native(port_));
+  }
+  const QSerialPort::StopBits stop = StopBitsOf(*line);
   const bool ok = (port_.stopBits() == stop || port_.setStopBits(stop)) &&
                   (port_.flowControl() == QSerialPort::NoFlowControl ||
                    port_.setFlowControl(QSerialPort::NoFlowControl));
@@ -177,14 +184,19 @@ void QtCommControl::Open() {
   }
   // A failure of an earlier opening must not name this one's.
   port_.clearError();
-  // The baud rate is applied as the port opens; the rest of the line after, where a
-  // pseudo-terminal may refuse it.
-  port_.setBaudRate(ParseLineSettings(settings_)->baud);
+  // The whole line is applied as the port opens, in one change of the terminal; a setting the
+  // driver adjusts there (a pseudo-terminal keeps neither data bits nor parity enable) is held
+  // as asked and left as the terminal has it, as Apply leaves it later.
+  const auto line = ParseLineSettings(settings_);
+  port_.setBaudRate(line->baud);
+  port_.setDataBits(static_cast<QSerialPort::DataBits>(line->data_bits));
+  port_.setParity(ToQtParity(line->parity));
+  port_.setStopBits(StopBitsOf(*line));
+  port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
     throw PortOpenError(device_, Reason(errno));
   }
   pty_ = IsPseudoTerminal();
-  Apply();
   port_.setDataTerminalReady(dtr_);
   port_.clear(QSerialPort::AllDirections);
 }
@@ -207,13 +219,6 @@ void QtCommControl::Close() {
     WaitOnWire();
     port_.close();
   }
-  // Qt applies the settings it holds while it opens. Holding a new control's, the next opening
-  // takes the line through the same settings as the opening of a new control would.
-  port_.setBaudRate(QSerialPort::Baud9600);
-  port_.setDataBits(QSerialPort::Data8);
-  port_.setParity(QSerialPort::NoParity);
-  port_.setStopBits(QSerialPort::OneStop);
-  port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtCommControl::Write(std::string_view bytes) {

@@ -13,6 +13,10 @@ using NativePortHandle = std::intptr_t;
 
 // Whether the port is a Unix98 pseudo-terminal's slave (Linux); false elsewhere.
 bool IsPseudoTerminal(NativePortHandle handle);
+// Clears the odd-parity flag of a line without parity. A line without parity ignores the flag,
+// and Qt leaves it set when it turns parity off, but a pseudo-terminal shows it to the program
+// at its other end (whose device tells lines apart by it). Nothing to do on Windows.
+void ClearOddParityFlag(NativePortHandle handle);
 // Whether this process may open the device for reading and writing by its permissions (so a port
 // that refuses the opening anyway is held by another program).
 bool MayReadAndWrite(const std::string& device);

@@ -28,6 +28,15 @@ bool IsPseudoTerminal(NativePortHandle handle) {
   return false;
 }
 
+void ClearOddParityFlag(NativePortHandle handle) {
+  termios line{};
+  const int fd = static_cast<int>(handle);
+  if (::tcgetattr(fd, &line) == 0 && (line.c_cflag & PARENB) == 0 && (line.c_cflag & PARODD) != 0) {
+    line.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+    ::tcsetattr(fd, TCSANOW, &line);
+  }
+}
+
 bool MayReadAndWrite(const std::string& device) {
   return ::access(device.c_str(), R_OK | W_OK) == 0;
 }

@@ -9,6 +9,8 @@ bool IsPseudoTerminal(NativePortHandle /*handle*/) {
   return false;
 }
 
+void ClearOddParityFlag(NativePortHandle /*handle*/) {}
+
 bool MayReadAndWrite(const std::string& /*device*/) {
   // Windows tells a port held by another program by its own error.
   return true;

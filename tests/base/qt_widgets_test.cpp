@@ -186,6 +186,7 @@ TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
   const Case cases[] = {
       {"the reply", frames("01B203B62EDE19E000900005", "PC -> KV  A"), 2},
       {"the reply and the last line", frames("01B303B62EDE19E000900005", "PC -> KV  N"), 2},
+      {"the reply from its start to its end", frames("E1B303B62EDE19E000900035", "PC -> KV  N"), 2},
       {"a line emptied", frames("01B303B62EDE19E000900005", ""), 0},
       {"a line filled again", frames("01B303B62EDE19E000900005", "PC -> KV  \xC3\xA4"), 1},
       {"a line more", frames("01B303B62EDE19E000900005", "PC -> KV  A\r\nPC <- KV  A"), 0},

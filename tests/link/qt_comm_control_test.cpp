@@ -126,15 +126,29 @@ TEST(QtCommControl, SettingsTextSetsBaudRateAndParityOnTheLine) {
   }
 }
 
+// Each change of an open port reaches the line at once, parity included: the terminal's odd
+// flag follows every change, also back to a parity the port was opened with.
 TEST(QtCommControl, ChangingTheSettingsOfAnOpenPortTakesEffectAtOnce) {
   test::QtApp();
+  struct Step {
+    const char* settings;
+    speed_t speed;
+    bool odd;
+  };
+  const Step steps[] = {
+      {"9600,O,7,1", B9600, true},    {"9600,E,7,1", B9600, false}, {"9600,O,7,1", B9600, true},
+      {"19200,n,8,1", B19200, false}, {"2400,O,7,1", B2400, true},  {"2400,E,7,1", B2400, false},
+  };
   Pty pty;
   QtCommControl comm(pty.path());
-  comm.SetSettings("9600,O,7,1");
+  comm.SetSettings("9600,E,7,1");
   comm.Open();
-  comm.SetSettings("19200,n,8,1");
-  const termios line = pty.LineOf();
-  EXPECT_EQ(cfgetospeed(&line), B19200);
+  for (const Step& step : steps) {
+    comm.SetSettings(step.settings);
+    const termios line = pty.LineOf();
+    EXPECT_EQ(cfgetospeed(&line), step.speed) << step.settings;
+    EXPECT_EQ((line.c_cflag & PARODD) != 0, step.odd) << step.settings;
+  }
 }
 
 TEST(QtCommControl, BytesGoBothWays) {
