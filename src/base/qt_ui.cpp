@@ -84,10 +84,15 @@ void QtUi::Yield(double max_sleep_seconds) {
       since_render_.isValid() ? static_cast<double>(since_render_.nsecsElapsed()) * 1e-9 : 1e9;
   if (since >= kRenderPeriod) {
     RenderOpenViews();
-  } else if (max_sleep_seconds > 0.0) {
+  } else if (max_sleep_seconds > 0.0 && AnyViewHasChanges()) {
     max_sleep_seconds = std::min(max_sleep_seconds, std::max(kRenderPeriod - since, kMinSleep));
   }
   pump_.Yield(max_sleep_seconds);
+}
+
+bool QtUi::AnyViewHasChanges() const {
+  return std::any_of(open_views_.begin(), open_views_.end(),
+                     [](const QtView* view) { return view->HasChanges(); });
 }
 
 void QtUi::AddOpenView(QtView* view) {

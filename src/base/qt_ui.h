@@ -37,6 +37,8 @@ class Rendered {
     shown_ = true;
     return true;
   }
+  // True when `now` differs from what was shown last, without remembering it.
+  bool Differs(const State& now) const { return !shown_ || !(last_ == now); }
 
  private:
   State last_{};
@@ -48,6 +50,8 @@ class QtView {
  public:
   virtual ~QtView() = default;
   virtual void Render() = 0;
+  // Whether Render would change anything now. A view that cannot tell cheaply says true.
+  virtual bool HasChanges() const { return true; }
 };
 
 // Message boxes with the title "Kelvane" and no icon, modal windows made by registered view
@@ -56,8 +60,9 @@ class QtView {
 // A wait yields after every character that arrives; rendering at each of those passes would lay
 // out and repaint a window many times for one reply. So Yield renders at most once in
 // kRenderPeriod: a pass that comes sooner only shortens its sleep to the end of that period, so
-// what changed shows at the latest then, however long the wait sleeps. An operation renders once
-// more when it ends (QtDialogView::Run).
+// what changed shows at the latest then, however long the wait sleeps. A pass whose views have
+// nothing to render (HasChanges) sleeps on. An operation renders once more when it ends
+// (QtDialogView::Run).
 class QtUi final : public Ui {
  public:
   using ViewFactory = std::function<QDialog*(Window& logic, QtUi& ui, QWidget* parent)>;
@@ -98,6 +103,7 @@ class QtUi final : public Ui {
 
  private:
   QWidget* ActiveParent() const;
+  bool AnyViewHasChanges() const;
 
   QtEventPump pump_;
   QWidget* parent_ = nullptr;

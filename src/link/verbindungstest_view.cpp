@@ -77,12 +77,25 @@ void VerbindungstestView::Render() {
   if (caption_.Changed(logic_.Caption)) {
     setWindowTitle(QtUi::DisplayText(logic_.Caption));
   }
-  Show(label3_, logic_.Label3, shown_[0]);
-  Show(label1_, logic_.Label1, shown_[1]);
-  Show(baudanz_, logic_.Baudanz, shown_[2]);
-  Show(label2_, logic_.Label2, shown_[3]);
-  Show(paritaetanz_, logic_.Paritaetanz, shown_[4]);
-  Show(com_, logic_.COM, shown_[5]);
+  QLabel* const widgets[] = {label3_, label1_, baudanz_, label2_, paritaetanz_, com_};
+  const std::array<const Label*, 6> labels = Labels();
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    Show(widgets[i], *labels[i], shown_[i]);
+  }
+}
+
+bool VerbindungstestView::HasChanges() const {
+  const std::array<const Label*, 6> labels = Labels();
+  bool changed = caption_.Differs(logic_.Caption);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    changed = changed || shown_[i].Differs(*labels[i]);
+  }
+  return changed;
+}
+
+std::array<const Label*, 6> VerbindungstestView::Labels() const {
+  return {&logic_.Label3, &logic_.Label1,      &logic_.Baudanz,
+          &logic_.Label2, &logic_.Paritaetanz, &logic_.COM};
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <array>
 #include <string>
 
 #include "base/qt_ui.h"
@@ -13,8 +14,12 @@ class VerbindungstestView final : public QtDialogView {
  public:
   VerbindungstestView(Verbindungstest& logic, QtUi& ui, QWidget* parent);
   void Render() override;
+  bool HasChanges() const override;
 
  private:
+  // The labels of the logic, in the order of shown_.
+  std::array<const Label*, 6> Labels() const;
+
   Verbindungstest& logic_;
   QLabel* label3_;
   QLabel* label1_;

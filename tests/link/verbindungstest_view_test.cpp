@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "base/clock.h"
@@ -377,6 +378,39 @@ TEST(VerbindungstestView, EveryLabelCarriesItsNameAndCaption) {
     ASSERT_NE(label, nullptr) << l.name;
     EXPECT_EQ(label->accessibleName(), QString::fromUtf8(l.accessible)) << l.name;
     EXPECT_EQ(label->accessibleDescription(), QString::fromUtf8(l.name)) << l.name;
+  }
+}
+
+// A wait sleeps through to its deadline once the window shows all its logic holds: the view
+// tells when a label or the caption has changed since it was last rendered, and only then.
+TEST(VerbindungstestView, TellsWhetherItHasAnythingToRender) {
+  test::QtApp();
+  test::FakeClock clock;
+  test::FakeComm due(clock);
+  Settings settings;
+  QtUi ui;
+  Verbindungstest logic(due, settings, clock, ui);
+  VerbindungstestView view(logic, ui, nullptr);
+  EXPECT_FALSE(view.HasChanges());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"caption", [&] { logic.Caption += " "; }},
+      {"Label3", [&] { logic.Label3.caption += " "; }},
+      {"Label1", [&] { logic.Label1.enabled = false; }},
+      {"Baudanz", [&] { logic.Baudanz.caption = "4800"; }},
+      {"Label2", [&] { logic.Label2.visible = false; }},
+      {"Paritätanz", [&] { logic.Paritaetanz.caption = "ungerade"; }},
+      {"COM", [&] { logic.COM.caption = "Schnittstelle: COM3"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_TRUE(view.HasChanges());
+    view.Render();
+    EXPECT_FALSE(view.HasChanges());
   }
 }
 
