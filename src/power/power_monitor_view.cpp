@@ -89,6 +89,13 @@ PowerMonitorView::PowerMonitorView(PowerMonitor& logic, QtUi& ui, QWidget* paren
     // A new reading every second: the frame comes from the cache.
     box->setStyle(CachedFrameStyle());
     box->setMinimumWidth(170);
+    if (box != charge_controller_state_) {
+      // Numbers and their units need no shaping, and look the same without it (a test compares
+      // the pixels); the state's words keep it, for their kerning.
+      QFont unshaped = box->font();
+      unshaped.setStyleStrategy(QFont::PreferNoShaping);
+      box->setFont(unshaped);
+    }
     label->setBuddy(box);
     values->addWidget(label, row, 0);
     values->addWidget(box, row, 1);

@@ -16,8 +16,11 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/clock.h"
+#include "power/power_status.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port.h"
 #include "support/accessible_names.h"
@@ -399,6 +402,47 @@ TEST_F(PowerMonitorViewTest, TextPutInThroughTheAccessibilityInterfaceIsTheLevel
   EXPECT_EQ(window.TPreset.text, "50");
   view.findChild<QPushButton*>("CPreset")->click();
   EXPECT_EQ(window.PresetLevel, 50);
+}
+
+// The boxes of numbers are laid out without shaping, each character its glyph, which costs less
+// at every reading; they look as the same boxes shaped do, for every kind of value they show.
+TEST_F(PowerMonitorViewTest, TheNumberBoxesLookAsShapedBoxesDo) {
+  ui.RegisterView<PowerMonitor, PowerMonitorView>();
+  PowerMonitorView view(window, ui, nullptr);
+  std::vector<std::string> texts;
+  for (std::int32_t tenths = 0; tenths <= 1000; tenths += 37) {
+    texts.push_back(PercentText(tenths));
+  }
+  for (std::int32_t millivolts = 0; millivolts <= 30000; millivolts += 777) {
+    texts.push_back(VoltText(millivolts));
+  }
+  for (std::int32_t value = 0; value <= 255; value += 7) {
+    texts.push_back(TemperatureText(value));
+  }
+  for (const char* name : {"BatteryCapacity", "BatteryVoltage", "OperationVoltage",
+                           "BatteryCheckCapacity", "Temperature"}) {
+    SCOPED_TRACE(name);
+    auto* box = view.findChild<QLineEdit*>(QString::fromUtf8(name));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->font().styleStrategy() & QFont::PreferNoShaping);
+    // Two boxes as the window's, one with its font and one with that font shaped.
+    QLineEdit unshaped;
+    QLineEdit shaped;
+    QFont font = box->font();
+    unshaped.setFont(font);
+    font.setStyleStrategy(QFont::PreferDefault);
+    shaped.setFont(font);
+    for (QLineEdit* edit : {&unshaped, &shaped}) {
+      edit->setStyle(box->style());
+      edit->setReadOnly(true);
+      edit->resize(box->sizeHint().expandedTo(box->minimumSize()));
+    }
+    for (const std::string& text : texts) {
+      unshaped.setText(QString::fromStdString(text));
+      shaped.setText(QString::fromStdString(text));
+      EXPECT_EQ(unshaped.grab().toImage(), shaped.grab().toImage()) << text;
+    }
+  }
 }
 
 TEST_F(PowerMonitorViewTest, ScreenReadersFindEveryControlAndTheChartIsNoTabStop) {
