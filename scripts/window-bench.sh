@@ -3,7 +3,7 @@
 # CPU time over wall time for the idle main window, the connection test on a silent port and the
 # power monitor at one exchange a second (chart just started and full). Pass the build folder
 # (default build/release, else build/dev) and optionally "--seconds N", "--case NAME", "--paints"
-# (which widget painted how often and how long), "--runs N" (the median of N runs of each case)
+# (which widget painted how often, how long and how many pixels), "--runs N" (the median of N runs of each case)
 # and "--lock-on-disk".
 #
 # Qt's serial port writes a lock file in /run/lock at every opening of a port and removes it at
