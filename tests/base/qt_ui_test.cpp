@@ -2,6 +2,7 @@
 // wait whose windows show all their logic holds sleeps until its deadline.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <functional>
@@ -79,41 +80,41 @@ Waited WaitOnNothing(QtUi& ui, LabelView& view, double limit,
   return waited;
 }
 
-// The label changed before the wait: the wait renders it at once. Woken 10 ms later by
-// something that changes nothing, it sleeps on to its deadline, instead of waking at the end of
-// the render period to find nothing to render.
-TEST(QtUiWait, AWindowThatShowsItsLogicLetsTheWaitSleepToItsDeadline) {
-  test::QtApp();
-  QtUi ui;
-  std::string logic_text = "2400";
-  LabelView view(logic_text);
-  logic_text = "4800";
+// A window whose label showed "2400" and whose logic holds "4800" now.
+class QtUiWait : public ::testing::Test {
+ protected:
+  QtUiWait() : view_(logic_text_) { logic_text_ = "4800"; }
+  QApplication& app_ = test::QtApp();
+  QtUi ui_;
+  std::string logic_text_ = "2400";
+  LabelView view_;
+};
+
+// The wait renders the label at once. Woken 10 ms later by something that changes nothing, it
+// sleeps on to its deadline, instead of waking at the end of the render period to find nothing
+// to render.
+TEST_F(QtUiWait, AWindowThatShowsItsLogicLetsTheWaitSleepToItsDeadline) {
   const Waited waited = WaitOnNothing(
-      ui, view, 0.4, [](int) {}, 0.01);
-  EXPECT_EQ(view.label.text(), QStringLiteral("4800"));
-  EXPECT_EQ(view.renders, 1);
+      ui_, view_, 0.4, [](int) {}, 0.01);
+  EXPECT_EQ(view_.label.text(), QStringLiteral("4800"));
+  EXPECT_EQ(view_.renders, 1);
   EXPECT_EQ(waited.passes, 2);
 }
 
 // The logic changes during the wait, when it wakes 10 ms after a render: the change is on screen
 // by the end of that render period, not only when the wait ends.
-TEST(QtUiWait, AChangeDuringTheWaitIsShownWithinARenderPeriod) {
-  test::QtApp();
-  QtUi ui;
-  std::string logic_text = "2400";
-  LabelView view(logic_text);
-  logic_text = "4800";
+TEST_F(QtUiWait, AChangeDuringTheWaitIsShownWithinARenderPeriod) {
   const Waited waited = WaitOnNothing(
-      ui, view, 0.4,
+      ui_, view_, 0.4,
       [&](int pass) {
         if (pass == 1) {
-          logic_text = "9600";
+          logic_text_ = "9600";
         }
       },
       0.01);
   ASSERT_GE(waited.renders_at.size(), 2u);
   EXPECT_LT(waited.renders_at[1], QtUi::kRenderPeriod + 0.1);
-  EXPECT_EQ(view.label.text(), QStringLiteral("9600"));
+  EXPECT_EQ(view_.label.text(), QStringLiteral("9600"));
 }
 
 }  // namespace
