@@ -1,6 +1,7 @@
 #include "base/qt_widgets.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QImage>
@@ -14,7 +15,10 @@
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTransform>
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 
 namespace kv {
 
@@ -70,9 +74,63 @@ void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed) {
                    });
 }
 
+namespace {
+
+// The texts value labels laid out last, newest last, each for its font and for the painter's
+// transformation it was drawn with (where on the screen: Qt lays a static text out again when it
+// is drawn with another). The cache is a child of the application, so it goes before Qt's fonts.
+class LaidOutTexts final : public QObject {
+ public:
+  static LaidOutTexts& Get() {
+    static QPointer<LaidOutTexts> cache;
+    if (cache.isNull()) {
+      cache = new LaidOutTexts(QCoreApplication::instance());
+    }
+    return *cache;
+  }
+  const QStaticText& Find(const QString& text, const QFont& font, const QTransform& where) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return e.text == text && e.where == where && e.font == font;
+    });
+    if (found != entries_.end()) {
+      return found->laid_out;
+    }
+    if (entries_.size() >= kEntries) {
+      entries_.pop_front();
+    }
+    QStaticText laid_out;
+    laid_out.setTextFormat(Qt::PlainText);
+    laid_out.setText(text);
+    laid_out.prepare(where, font);
+    ++made_;
+    entries_.push_back(Entry{text, font, where, laid_out});
+    return entries_.back().laid_out;
+  }
+  std::uint64_t Made() const { return made_; }
+
+ private:
+  explicit LaidOutTexts(QObject* parent) : QObject(parent) {}
+  struct Entry {
+    QString text;
+    QFont font;
+    QTransform where;
+    QStaticText laid_out;
+  };
+  // A window's few value labels, each showing a few values in turn.
+  static constexpr std::size_t kEntries = 32;
+  std::deque<Entry> entries_;
+  std::uint64_t made_ = 0;
+};
+
+}  // namespace
+
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+std::uint64_t ValueLabel::LayoutsMade() {
+  return QCoreApplication::instance() != nullptr ? LaidOutTexts::Get().Made() : 0;
 }
 
 void ValueLabel::paintEvent(QPaintEvent* event) {
@@ -86,24 +144,8 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  if (font() != laid_out_font_) {
-    laid_out_font_ = font();
-    laid_out_.clear();
-  }
-  auto found = std::find_if(laid_out_.begin(), laid_out_.end(),
-                            [&shown](const QStaticText& t) { return t.text() == shown; });
-  if (found == laid_out_.end()) {
-    if (laid_out_.size() >= kLaidOutTexts) {
-      laid_out_.erase(laid_out_.begin());
-    }
-    QStaticText text;
-    text.setTextFormat(Qt::PlainText);
-    text.setText(shown);
-    text.prepare(QTransform(), font());
-    laid_out_.push_back(text);
-    found = laid_out_.end() - 1;
-  }
-  const QStaticText& laid_out = *found;
+  painter.setFont(font());
+  const QStaticText& laid_out = LaidOutTexts::Get().Find(shown, font(), painter.deviceTransform());
   const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
   const QSizeF size = laid_out.size();
   const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
@@ -119,7 +161,6 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
   } else if (align & Qt::AlignBottom) {
     y = box.bottom() + 1 - size.height();
   }
-  painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
   painter.drawStaticText(QPointF(x, y), laid_out);
 }

@@ -10,6 +10,7 @@
 #include <QStaticText>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,22 +73,19 @@ class TrafficBox final : public QPlainTextEdit {
 
 // A label for a value that changes while its window waits (the line a probe tries, a reading).
 // It shows its text as plain text, as it stands. A one-line text is laid out when it is new, not
-// at every paint, and the label keeps the layouts of the last few texts, which come back in turn.
-// The label paints its own background, so its window's background is not painted again beneath
-// it. Other texts are drawn as any label draws them.
+// at every paint: the layouts of the last few texts are kept for all value labels of the program,
+// for the place on the screen they were laid out for, so the values that come back in turn, and
+// a window made anew at each showing (the connection test), find theirs. The label paints its own
+// background, so its window's background is not painted again beneath it. Other texts are drawn
+// as any label draws them.
 class ValueLabel final : public QLabel {
  public:
   explicit ValueLabel(QWidget* parent);
+  // How many texts value labels have laid out so far, in the whole program.
+  static std::uint64_t LayoutsMade();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  // The texts last laid out, oldest first (a value label shows a few values in turn), in this
-  // font.
-  static constexpr std::size_t kLaidOutTexts = 8;
-  std::vector<QStaticText> laid_out_;
-  QFont laid_out_font_;
 };
 
 // The style for a text box whose value changes while its window waits (a reading shown every

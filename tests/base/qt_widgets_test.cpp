@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,6 +293,32 @@ int DifferingPixels(const QImage& a, const QImage& b) {
     }
   }
   return differ;
+}
+
+// The values a probe shows come back in turn, and the connection test's window is made anew at
+// each showing: a value already laid out for its place is not laid out again, neither when it
+// comes back nor in the next window's label at the same place.
+TEST(ValueLabel, AValueLaidOutOnceIsNotLaidOutAgain) {
+  test::QtApp();
+  const auto layouts_of_a_showing = [] {
+    QWidget window;
+    window.resize(200, 60);
+    ValueLabel value(&window);
+    value.setGeometry(20, 10, 120, 30);
+    window.show();
+    static_cast<void>(QTest::qWaitForWindowExposed(&window));
+    value.repaint();
+    const std::uint64_t before = ValueLabel::LayoutsMade();
+    for (int round = 0; round < 2; ++round) {
+      for (const char* text : {"2400", "4800", "9600", "19200"}) {
+        value.setText(QString::fromUtf8(text));
+        value.repaint();
+      }
+    }
+    return ValueLabel::LayoutsMade() - before;
+  };
+  EXPECT_EQ(layouts_of_a_showing(), 4u);
+  EXPECT_EQ(layouts_of_a_showing(), 0u);
 }
 
 // A value label draws its text as a plain-text label draws it, for each alignment, after a change
