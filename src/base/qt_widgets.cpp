@@ -11,14 +11,17 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTransform>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace kv {
 

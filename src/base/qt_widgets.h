@@ -7,13 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStaticText>
 #include <QWidget>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "base/controls.h"
 #include "base/qt_ui.h"
