@@ -440,7 +440,10 @@ TEST_F(PowerMonitorViewTest, TheNumberBoxesLookAsShapedBoxesDo) {
     for (const std::string& text : texts) {
       unshaped.setText(QString::fromStdString(text));
       shaped.setText(QString::fromStdString(text));
-      EXPECT_EQ(unshaped.grab().toImage(), shaped.grab().toImage()) << text;
+      const QImage got = unshaped.grab().toImage();
+      const QImage expected = shaped.grab().toImage();
+      EXPECT_EQ(got, expected) << text << ": " << got.width() << "x" << got.height() << ", shaped "
+                               << expected.width() << "x" << expected.height();
     }
   }
 }
