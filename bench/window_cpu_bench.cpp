@@ -158,7 +158,8 @@ double MeasureWhileWaiting(double seconds, bool settling = false) {
   QElapsedTimer wall;
   const double cpu = CpuSeconds();
   wall.start();
-  counting_app->counting = !settling;
+  // Counting costs time of its own, in the measured process: only when asked for.
+  counting_app->counting = report_paints && !settling;
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(seconds * 1000.0), &loop, &QEventLoop::quit);
   loop.exec();
@@ -352,7 +353,7 @@ double ConnectionTestOnASilentPort(double seconds) {
       QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
     }
   };
-  counting_app->counting = true;
+  counting_app->counting = report_paints;
   while (wall_total < seconds) {
     ui.ShowModal(window);
     stop();

@@ -377,7 +377,13 @@ void TrafficBox::Show(const std::string& text) {
     }
   }
   shown_.assign(now);
-  moveCursor(QTextCursor::End);
+  // The caret stays at the end as the text changes before it. Moving it there again would lay
+  // the last line out once more to find where it stands; that is needed only when the box can
+  // scroll sideways to show it, or when a selection is to go.
+  const QTextCursor caret = textCursor();
+  if (!caret.atEnd() || caret.hasSelection() || horizontalScrollBar()->maximum() > 0) {
+    moveCursor(QTextCursor::End);
+  }
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

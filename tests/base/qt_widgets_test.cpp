@@ -162,6 +162,42 @@ TEST(TrafficBox, ALogFilledAgainChangesOnlyFromItsFirstDifferentLine) {
   EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
 }
 
+// The caret follows the log's end however the text changed before it: a last line wider than
+// the box scrolls the box sideways to the caret, a selection the user made goes, and a box with
+// nothing to scroll sideways keeps its caret at the end.
+TEST(TrafficBox, TheCaretFollowsTheEndAndALongLastLineScrollsToIt) {
+  const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(200, 120));
+  ASSERT_NE(shown, nullptr);
+  TrafficBox& box = *shown;
+  const auto at_end = [&box] {
+    return box.textCursor().position() == box.document()->characterCount() - 1 &&
+           !box.textCursor().hasSelection();
+  };
+  box.Show("PC -> KV  S\r\nPC <- KV  A");
+  box.Show("PC -> KV  S\r\nPC <- KV  B");
+  EXPECT_TRUE(at_end());
+  EXPECT_EQ(box.horizontalScrollBar()->value(), 0);
+
+  const std::string wide = "PC <- KV  >" + std::string(80, '7') + "<CR>";
+  box.Show("PC -> KV  S\r\n" + wide);
+  EXPECT_TRUE(at_end());
+  EXPECT_GT(box.horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(box.horizontalScrollBar()->value(), 0);
+
+  // Scrolled back by hand: the next change brings the caret into view again.
+  box.horizontalScrollBar()->setValue(0);
+  box.Show("PC -> KV  S\r\n" + wide.substr(0, wide.size() - 5) + "8<CR>");
+  EXPECT_TRUE(at_end());
+  EXPECT_GT(box.horizontalScrollBar()->value(), 0);
+
+  // A selection made in the box goes with the next change, as the caret moves to the end.
+  box.Show("PC -> KV  S\r\nPC <- KV  A");
+  box.selectAll();
+  ASSERT_TRUE(box.textCursor().hasSelection());
+  box.Show("PC -> KV  S\r\nPC <- KV  N");
+  EXPECT_TRUE(at_end());
+}
+
 int DifferingPixels(const QImage& a, const QImage& b);
 
 // A window that refills its log with the next exchange's frames has as many lines as before, a
