@@ -1,5 +1,6 @@
 #include "base/qt_widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,11 +17,13 @@
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -258,12 +261,38 @@ class TrafficScrollBar final : public QScrollBar {
   }
 };
 
+// Where a change of a one-line block lies, in its layout's coordinates: from the character
+// before the change to the one after it, and how far the line is drawn.
+struct LineSpan {
+  bool laid_out = false;
+  qreal from = 0;
+  qreal to = 0;
+  qreal width = 0;  // the whole line's, as it is drawn
+};
+
+LineSpan SpanOf(const QTextBlock& line, qsizetype head, qsizetype end) {
+  LineSpan span;
+  const QTextLayout* layout = line.layout();
+  if (layout == nullptr || layout->lineCount() != 1) {
+    return span;
+  }
+  const QTextLine laid_out = layout->lineAt(0);
+  span.laid_out = true;
+  // One character to either side: a glyph next to the change may be drawn otherwise with it.
+  span.from = laid_out.cursorToX(static_cast<int>(std::max<qsizetype>(head - 1, 0)));
+  span.to = laid_out.cursorToX(
+      static_cast<int>(std::min<qsizetype>(end + 1, static_cast<qsizetype>(line.length() - 1))));
+  span.width = laid_out.x() + laid_out.naturalTextWidth();
+  return span;
+}
+
 // Brings a line of the box from `was` to `is` by taking out and then putting in only the
-// characters between what both begin and end with. Qt's plain-text layout repaints a line alone
-// only for a change that stays inside it, and it reckons a replacement as long as what went and
-// what came together.
-void PutInWithinLine(QTextCursor& cursor, const QTextBlock& line, const QString& was,
-                     const QString& is) {
+// characters between what both begin and end with, and returns the part of the line that looks
+// different now, in the layout's coordinates (none when the line was not laid out to tell).
+// Qt's plain-text layout repaints a line alone only for a change that stays inside it, and it
+// reckons a replacement as long as what went and what came together.
+std::optional<QRectF> PutInWithinLine(QTextCursor& cursor, const QTextBlock& line,
+                                      const QString& was, const QString& is) {
   qsizetype head = 0;
   while (head < was.size() && head < is.size() && was[head] == is[head]) {
     ++head;
@@ -276,6 +305,7 @@ void PutInWithinLine(QTextCursor& cursor, const QTextBlock& line, const QString&
   const int at = line.position() + static_cast<int>(head);
   const qsizetype gone = was.size() - head - tail;
   const qsizetype came = is.size() - head - tail;
+  const LineSpan before = SpanOf(line, head, head + gone);
   // The new characters go in behind the old ones, and then the old ones go. The box takes a
   // change for one within its line while the change's position plus the characters it took out
   // and put in stays inside the line as the change leaves it: put in first, the line is long
@@ -289,6 +319,17 @@ void PutInWithinLine(QTextCursor& cursor, const QTextBlock& line, const QString&
     cursor.setPosition(at + static_cast<int>(gone), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   }
+  const LineSpan after = SpanOf(line.document()->findBlock(line.position()), head, head + came);
+  const QTextLayout* layout = line.document()->findBlock(line.position()).layout();
+  if (!before.laid_out || !after.laid_out) {
+    return std::nullopt;
+  }
+  const QTextLine laid_out = layout->lineAt(0);
+  // What follows the change stays where it was only if the change kept its width.
+  const qreal right = before.to == after.to ? after.to : std::max(before.width, after.width);
+  const qreal left = std::min(before.from, after.from);
+  return QRectF(layout->position().x() + left, layout->position().y() + laid_out.y(), right - left,
+                laid_out.height());
 }
 
 }  // namespace
@@ -358,13 +399,38 @@ void TrafficBox::Show(const std::string& text) {
       // As many lines as before, a few of them changed (a window refilling its log with the
       // next exchange's frames): each is put in within its own line, and the box repaints
       // those lines alone, not all it shows.
+      // Qt repaints a changed line across the whole box; only the characters that changed
+      // look different, so the box repaints just those (a reply's few new digits). Anything
+      // else that moved (the text scrolled, the lines' height changed) repaints it all.
       const int number = document()->findBlock(start).blockNumber();
+      const qreal height = document()->documentLayout()->documentSize().height();
+      const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+      QRegion changed;
+      bool all = false;
+      viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
       for (qsizetype i = 0; i < new_lines.size(); ++i) {
         if (old_lines[i] == new_lines[i]) {
           continue;
         }
-        PutInWithinLine(cursor, document()->findBlockByNumber(number + static_cast<int>(i)),
-                        old_lines[i], new_lines[i]);
+        const QTextBlock block = document()->findBlockByNumber(number + static_cast<int>(i));
+        const std::optional<QRectF> rect =
+            PutInWithinLine(cursor, block, old_lines[i], new_lines[i]);
+        if (!rect) {
+          all = true;
+          continue;
+        }
+        const QRectF in_view =
+            rect->translated(blockBoundingGeometry(block).translated(contentOffset()).topLeft());
+        // A pixel more to either side, for a glyph's antialiased edge.
+        changed += in_view.toAlignedRect().adjusted(-1, 0, 1, 0);
+      }
+      viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+      all = all || document()->documentLayout()->documentSize().height() != height ||
+            scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+      if (all) {
+        viewport()->update();
+      } else {
+        viewport()->update(changed);
       }
     } else {
       cursor.setPosition(start);

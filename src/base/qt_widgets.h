@@ -48,9 +48,10 @@ void BindText(QLineEdit* widget, TextBox& box, std::function<void()> changed = {
 // The log's text only grows, is emptied or loses its oldest lines, and a window that clears its
 // log at each exchange fills it with much the same lines again. So Show puts in only what is new:
 // the lines after the last one that is still the same, or, when the log has as many lines as
-// before and only a few of them differ, just those lines, each within its own (the box then
-// repaints those lines alone). The lines before keep their layout, and the scroll bar is left
-// alone while the number of lines stays. The caret goes to the end and the newest line shows.
+// before and only a few of them differ, just those lines, each within its own; the box then
+// repaints only the characters that changed, not the lines across the box. The lines before keep
+// their layout, and the scroll bar is left alone while the number of lines stays. The caret goes
+// to the end and the newest line shows.
 class TrafficBox final : public QPlainTextEdit {
  public:
   TrafficBox(QWidget* parent, const char* name, const std::string& caption);

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -248,6 +250,69 @@ TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
   }
   box.Show(other);
   EXPECT_EQ(box.toPlainText(), QtUi::DisplayText(other));
+}
+
+// What a window shows of the box: its pixels in the window's backing store, as painted so far.
+QImage OnScreen(QWidget& widget) {
+  return widget.screen()->grabWindow(widget.winId()).toImage();
+}
+
+// A changed line is repainted only where its characters changed, and what the box then shows
+// is what a box shows that gets the same log at once, in a proportional and in a fixed-pitch
+// font.
+TEST(TrafficBox, ALineChangedInPlaceLooksAsIfShownAnew) {
+  for (const QFont& font :
+       {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::FixedFont)}) {
+    SCOPED_TRACE(font.family().toStdString());
+    const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(420, 150));
+    ASSERT_NE(shown, nullptr);
+    TrafficBox& box = *shown;
+    box.setFont(font);
+    const auto frames = [](const char* reply, const char* last) {
+      return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
+             reply + "<CR>\r\n" + last;
+    };
+    box.Show(frames("01B203B62EDE19E000800005", "PC -> KV  A"));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(box.font());
+    struct Case {
+      const char* what;
+      std::string log;
+      int changed_characters;  // 0: not told
+    };
+    const Case cases[] = {
+        {"one digit", frames("01B203B62EDE19E000900005", "PC -> KV  A"), 1},
+        {"two digits far apart", frames("01B203B62EDE19E000900015", "PC -> KV  A"), 0},
+        {"a digit and the last line", frames("01B303B62EDE19E000900015", "PC -> KV  N"), 0},
+        {"a narrow digit for a wide one", frames("11B303B62EDE19E000900015", "PC -> KV  N"), 0},
+        {"a shorter reply", frames("11B303B62EDE19E0009", "PC -> KV  N"), 0},
+        {"a longer reply", frames("11B303B62EDE19E00090001544", "PC -> KV  N"), 0},
+        {"a line emptied", frames("11B303B62EDE19E00090001544", ""), 0},
+        {"a line filled again", frames("11B303B62EDE19E00090001544", "PC -> KV  \xC3\xA4"), 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      test::PaintedRegion painted(*box.viewport());
+      box.Show(c.log);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(box.toPlainText(), QtUi::DisplayText(c.log));
+      EXPECT_FALSE(painted.region.isEmpty());
+      if (c.changed_characters > 0) {
+        // The changed characters and one to either side, not the line across the box.
+        EXPECT_LE(painted.region.boundingRect().width(),
+                  (c.changed_characters + 2) * metrics.maxWidth() + 2);
+      }
+      const std::unique_ptr<TrafficBox> fresh = ShownTrafficBox(box.size());
+      ASSERT_NE(fresh, nullptr);
+      fresh->setFont(font);
+      fresh->Show(c.log);
+      QCoreApplication::processEvents();
+      const QImage got = OnScreen(box);
+      const QImage expected = OnScreen(*fresh);
+      ASSERT_EQ(got.size(), expected.size());
+      EXPECT_EQ(DifferingPixels(got, expected), 0);
+    }
+  }
 }
 
 // The log in a fixed-pitch font is drawn without shaping (each character its glyph), and looks
