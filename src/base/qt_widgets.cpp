@@ -261,29 +261,14 @@ class TrafficScrollBar final : public QScrollBar {
   }
 };
 
-// Where a change of a one-line block lies, in its layout's coordinates: from the character
-// before the change to the one after it, and how far the line is drawn.
-struct LineSpan {
-  bool laid_out = false;
-  qreal from = 0;
-  qreal to = 0;
-  qreal width = 0;  // the whole line's, as it is drawn
-};
-
-LineSpan SpanOf(const QTextBlock& line, qsizetype head, qsizetype end) {
-  LineSpan span;
+// How far a one-line block is drawn, in its layout's coordinates; none when it is not laid out.
+std::optional<qreal> DrawnWidth(const QTextBlock& line) {
   const QTextLayout* layout = line.layout();
   if (layout == nullptr || layout->lineCount() != 1) {
-    return span;
+    return std::nullopt;
   }
   const QTextLine laid_out = layout->lineAt(0);
-  span.laid_out = true;
-  // One character to either side: a glyph next to the change may be drawn otherwise with it.
-  span.from = laid_out.cursorToX(static_cast<int>(std::max<qsizetype>(head - 1, 0)));
-  span.to = laid_out.cursorToX(
-      static_cast<int>(std::min<qsizetype>(end + 1, static_cast<qsizetype>(line.length() - 1))));
-  span.width = laid_out.x() + laid_out.naturalTextWidth();
-  return span;
+  return laid_out.x() + laid_out.naturalTextWidth();
 }
 
 // Brings a line of the box from `was` to `is` by taking out and then putting in only the
@@ -305,7 +290,7 @@ std::optional<QRectF> PutInWithinLine(QTextCursor& cursor, const QTextBlock& lin
   const int at = line.position() + static_cast<int>(head);
   const qsizetype gone = was.size() - head - tail;
   const qsizetype came = is.size() - head - tail;
-  const LineSpan before = SpanOf(line, head, head + gone);
+  const std::optional<qreal> width_before = DrawnWidth(line);
   // The new characters go in behind the old ones, and then the old ones go. The box takes a
   // change for one within its line while the change's position plus the characters it took out
   // and put in stays inside the line as the change leaves it: put in first, the line is long
@@ -319,15 +304,22 @@ std::optional<QRectF> PutInWithinLine(QTextCursor& cursor, const QTextBlock& lin
     cursor.setPosition(at + static_cast<int>(gone), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   }
-  const LineSpan after = SpanOf(line.document()->findBlock(line.position()), head, head + came);
-  const QTextLayout* layout = line.document()->findBlock(line.position()).layout();
-  if (!before.laid_out || !after.laid_out) {
+  const QTextBlock changed = line.document()->findBlock(line.position());
+  const std::optional<qreal> width_after = DrawnWidth(changed);
+  if (!width_before || !width_after) {
     return std::nullopt;
   }
+  // From the character before the change (a glyph next to it may be drawn otherwise with it) to
+  // the one after it. The characters before the change are the same as before, and so is where
+  // they stand; those after it stand where they stood if the line kept its width. Otherwise the
+  // rest of the line moved, as far as the longer of the two lines.
+  const QTextLayout* layout = changed.layout();
   const QTextLine laid_out = layout->lineAt(0);
-  // What follows the change stays where it was only if the change kept its width.
-  const qreal right = before.to == after.to ? after.to : std::max(before.width, after.width);
-  const qreal left = std::min(before.from, after.from);
+  const qreal left = laid_out.cursorToX(static_cast<int>(std::max<qsizetype>(head - 1, 0)));
+  const qreal right = *width_before == *width_after
+                          ? laid_out.cursorToX(static_cast<int>(std::min<qsizetype>(
+                                head + came + 1, static_cast<qsizetype>(is.size()))))
+                          : std::max(*width_before, *width_after);
   return QRectF(layout->position().x() + left, layout->position().y() + laid_out.y(), right - left,
                 laid_out.height());
 }
