@@ -202,6 +202,12 @@ TEST(TrafficBox, TheCaretFollowsTheEndAndALongLastLineScrollsToIt) {
 
 int DifferingPixels(const QImage& a, const QImage& b);
 
+// The frames of a power monitor's exchange: its request, the reply's digits, the last line.
+std::string ReplyFrames(const char* reply, const char* last) {
+  return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
+         reply + "<CR>\r\n" + last;
+}
+
 // A window that refills its log with the next exchange's frames has as many lines as before, a
 // few of them different: those lines are put in, each in its own, and only they are repainted.
 // Where more lines differ, or another number of them, the text from the first is put in anew.
@@ -209,11 +215,7 @@ TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
   const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(600, 200));
   ASSERT_NE(shown, nullptr);
   TrafficBox& box = *shown;
-  const auto frames = [](const char* reply, const char* last) {
-    return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
-           reply + "<CR>\r\n" + last;
-  };
-  box.Show(frames("01B203B62EDE19E000800005", "PC -> KV  A"));
+  box.Show(ReplyFrames("01B203B62EDE19E000800005", "PC -> KV  A"));
   QCoreApplication::processEvents();
   const int line = QFontMetrics(box.font()).lineSpacing();
   struct Case {
@@ -223,13 +225,14 @@ TEST(TrafficBox, ALogRefilledWithAFewChangedLinesRepaintsThoseLines) {
     int lines_repainted;
   };
   const Case cases[] = {
-      {"the reply", frames("01B203B62EDE19E000900005", "PC -> KV  A"), 2},
-      {"the reply and the last line", frames("01B303B62EDE19E000900005", "PC -> KV  N"), 2},
-      {"the reply from its start to its end", frames("E1B303B62EDE19E000900035", "PC -> KV  N"), 2},
-      {"a line emptied", frames("01B303B62EDE19E000900005", ""), 0},
-      {"a line filled again", frames("01B303B62EDE19E000900005", "PC -> KV  \xC3\xA4"), 1},
-      {"a line more", frames("01B303B62EDE19E000900005", "PC -> KV  A\r\nPC <- KV  A"), 0},
-      {"a line less", frames("01B303B62EDE19E000900005", "PC -> KV  A"), 0},
+      {"the reply", ReplyFrames("01B203B62EDE19E000900005", "PC -> KV  A"), 2},
+      {"the reply and the last line", ReplyFrames("01B303B62EDE19E000900005", "PC -> KV  N"), 2},
+      {"the reply from its start to its end",
+       ReplyFrames("E1B303B62EDE19E000900035", "PC -> KV  N"), 2},
+      {"a line emptied", ReplyFrames("01B303B62EDE19E000900005", ""), 0},
+      {"a line filled again", ReplyFrames("01B303B62EDE19E000900005", "PC -> KV  \xC3\xA4"), 1},
+      {"a line more", ReplyFrames("01B303B62EDE19E000900005", "PC -> KV  A\r\nPC <- KV  A"), 0},
+      {"a line less", ReplyFrames("01B303B62EDE19E000900005", "PC -> KV  A"), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,11 +271,7 @@ TEST(TrafficBox, ALineChangedInPlaceLooksAsIfShownAnew) {
     ASSERT_NE(shown, nullptr);
     TrafficBox& box = *shown;
     box.setFont(font);
-    const auto frames = [](const char* reply, const char* last) {
-      return std::string("PC -> KV  S\r\nPC <- KV  A\r\nPC -> KV  >\xC3\xBF<CR>\r\nPC <- KV  >") +
-             reply + "<CR>\r\n" + last;
-    };
-    box.Show(frames("01B203B62EDE19E000800005", "PC -> KV  A"));
+    box.Show(ReplyFrames("01B203B62EDE19E000800005", "PC -> KV  A"));
     QCoreApplication::processEvents();
     const QFontMetrics metrics(box.font());
     struct Case {
@@ -281,14 +280,15 @@ TEST(TrafficBox, ALineChangedInPlaceLooksAsIfShownAnew) {
       int changed_characters;  // 0: not told
     };
     const Case cases[] = {
-        {"one digit", frames("01B203B62EDE19E000900005", "PC -> KV  A"), 1},
-        {"two digits far apart", frames("01B203B62EDE19E000900015", "PC -> KV  A"), 0},
-        {"a digit and the last line", frames("01B303B62EDE19E000900015", "PC -> KV  N"), 0},
-        {"a narrow digit for a wide one", frames("11B303B62EDE19E000900015", "PC -> KV  N"), 0},
-        {"a shorter reply", frames("11B303B62EDE19E0009", "PC -> KV  N"), 0},
-        {"a longer reply", frames("11B303B62EDE19E00090001544", "PC -> KV  N"), 0},
-        {"a line emptied", frames("11B303B62EDE19E00090001544", ""), 0},
-        {"a line filled again", frames("11B303B62EDE19E00090001544", "PC -> KV  \xC3\xA4"), 0},
+        {"one digit", ReplyFrames("01B203B62EDE19E000900005", "PC -> KV  A"), 1},
+        {"two digits far apart", ReplyFrames("01B203B62EDE19E000900015", "PC -> KV  A"), 0},
+        {"a digit and the last line", ReplyFrames("01B303B62EDE19E000900015", "PC -> KV  N"), 0},
+        {"a narrow digit for a wide one", ReplyFrames("11B303B62EDE19E000900015", "PC -> KV  N"),
+         0},
+        {"a shorter reply", ReplyFrames("11B303B62EDE19E0009", "PC -> KV  N"), 0},
+        {"a longer reply", ReplyFrames("11B303B62EDE19E00090001544", "PC -> KV  N"), 0},
+        {"a line emptied", ReplyFrames("11B303B62EDE19E00090001544", ""), 0},
+        {"a line filled again", ReplyFrames("11B303B62EDE19E00090001544", "PC -> KV  \xC3\xA4"), 0},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
