@@ -262,17 +262,27 @@ QImage OnScreen(QWidget& widget) {
 
 // A changed line is repainted only where its characters changed, and what the box then shows
 // is what a box shows that gets the same log at once, in a proportional and in a fixed-pitch
-// font.
+// font, and in a box too low for the whole log.
 TEST(TrafficBox, ALineChangedInPlaceLooksAsIfShownAnew) {
-  for (const QFont& font :
-       {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::FixedFont)}) {
-    SCOPED_TRACE(font.family().toStdString());
-    const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(QSize(420, 150));
+  struct Look {
+    QFont font;
+    QSize size;  // the lower one shows the log's last lines, scrolled down
+  };
+  for (const Look& look :
+       {Look{QApplication::font(), QSize(420, 150)},
+        Look{QFontDatabase::systemFont(QFontDatabase::FixedFont), QSize(420, 150)},
+        Look{QFontDatabase::systemFont(QFontDatabase::FixedFont), QSize(420, 60)}}) {
+    const QFont& font = look.font;
+    SCOPED_TRACE(font.family().toStdString() + " " + std::to_string(look.size.height()));
+    const std::unique_ptr<TrafficBox> shown = ShownTrafficBox(look.size);
     ASSERT_NE(shown, nullptr);
     TrafficBox& box = *shown;
     box.setFont(font);
     box.Show(ReplyFrames("01B203B62EDE19E000800005", "PC -> KV  A"));
     QCoreApplication::processEvents();
+    if (look.size.height() < 100) {
+      ASSERT_GT(box.verticalScrollBar()->value(), 0);
+    }
     const QFontMetrics metrics(box.font());
     struct Case {
       const char* what;
