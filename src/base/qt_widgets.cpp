@@ -304,8 +304,7 @@ std::optional<QRectF> PutInWithinLine(QTextCursor& cursor, const QTextBlock& lin
     cursor.setPosition(at + static_cast<int>(gone), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   }
-  const QTextBlock changed = line.document()->findBlock(line.position());
-  const std::optional<qreal> width_after = DrawnWidth(changed);
+  const std::optional<qreal> width_after = DrawnWidth(line);
   if (!width_before || !width_after) {
     return std::nullopt;
   }
@@ -313,7 +312,7 @@ std::optional<QRectF> PutInWithinLine(QTextCursor& cursor, const QTextBlock& lin
   // the one after it. The characters before the change are the same as before, and so is where
   // they stand; those after it stand where they stood if the line kept its width. Otherwise the
   // rest of the line moved, as far as the longer of the two lines.
-  const QTextLayout* layout = changed.layout();
+  const QTextLayout* layout = line.layout();
   const QTextLine laid_out = layout->lineAt(0);
   const qreal left = laid_out.cursorToX(static_cast<int>(std::max<qsizetype>(head - 1, 0)));
   const qreal right = *width_before == *width_after
@@ -389,11 +388,10 @@ void TrafficBox::Show(const std::string& text) {
     }
     if (old_lines.size() == new_lines.size() && differ <= kLinesInPlace) {
       // As many lines as before, a few of them changed (a window refilling its log with the
-      // next exchange's frames): each is put in within its own line, and the box repaints
-      // those lines alone, not all it shows.
-      // Qt repaints a changed line across the whole box; only the characters that changed
-      // look different, so the box repaints just those (a reply's few new digits). Anything
-      // else that moved (the text scrolled, the lines' height changed) repaints it all.
+      // next exchange's frames): each is put in within its own line. Qt would repaint each such
+      // line across the whole box; only the characters that changed look different, so the box
+      // repaints just those (a reply's few new digits). Anything else that moved (the text
+      // scrolled, the lines' height changed) repaints it all.
       const int number = document()->findBlock(start).blockNumber();
       const qreal height = document()->documentLayout()->documentSize().height();
       const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
