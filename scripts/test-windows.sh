@@ -40,4 +40,11 @@ if [ ${#missing[@]} -ne 0 ]; then
   exit 1
 fi
 
-ctest --preset windows-core -j "$JOBS"
+# Now and then a wine process dies as it starts, before the test program prints a line (seen
+# once in many runs, failed in 0.01 s with no output). The failed ones run once more, one at a
+# time and with their output; a test that fails then fails the run. The same tests run natively
+# in the dev suite, without a second chance.
+if ! ctest --preset windows-core -j "$JOBS"; then
+  echo "test-windows: the failed tests once more, one at a time" >&2
+  ctest --preset windows-core --rerun-failed --output-on-failure
+fi
